@@ -6,6 +6,7 @@
 namespace morsk {
 namespace {
 
+using test::Block;
 using test::Blocks;
 using test::Rig;
 using Strings = std::vector<std::string>;
@@ -64,8 +65,9 @@ TEST(FuseModel, ReadAndWriteOnTheWire)
     ASSERT_EQ(model.Write(*rig.link), FuseTransfer::Done);
     // Low, high, extended, each its own instruction; the lock byte nowhere.
     EXPECT_EQ(Blocks(rig.sim.packets),
-              (Strings{"1 in 02 00 00 00 4", "12 in 00 00 00 00 4", "5 in 02 00 00 00 4", "3 in AC A0 00 E1 4",
-                       "3 in AC A8 00 C9 4", "3 in AC A4 00 FE 4", "2 in 02 00 00 00 4"}));
+              (Strings{"1 in 02 00 00 00 4", "12 in 00 00 00 00 4", "5 in 02 00 00 00 4", "3 in 30 00 00 00 4",
+                       "3 in 30 00 01 00 4", "3 in 30 00 02 00 4", "3 in AC A0 00 E1 4", "3 in AC A8 00 C9 4",
+                       "3 in AC A4 00 FE 4", "2 in 02 00 00 00 4"}));
     EXPECT_EQ(rig.sim.chip->fuses[0], 0xE1);
     EXPECT_EQ(rig.sim.chip->lock, 0xFF);
     EXPECT_EQ(failures, 0);
@@ -104,13 +106,13 @@ TEST(FuseModel, FailuresAndTheEchoRule)
     {
         Rig rig("ATMEGA8");
         rig.sim.chip->fuses[0] = 0x11;
-        rig.sim.chip->fuses[1] = 0x22;
+        rig.sim.chip->fuses[1] = 0xC2;  // RSTDISBL and SPIEN as shipped: the chip answers
         rig.sim.chip->fuses[2] = 0x33;
         FuseEditModel model(rig.app->profile);
         model.Open();
         rig.OpenEarlier();
         rig.sim.fault = TransferFault::Short;
-        rig.sim.faultAt = rig.sim.transfers + 5;  // connect, mode, enable, low, high
+        rig.sim.faultAt = rig.sim.transfers + 8;  // connect, mode, enable, signature, low, high
         uint8_t failures = 0;
         EXPECT_EQ(model.Read(failures, *rig.link), FuseTransfer::NoAnswer);
         EXPECT_EQ(rig.app->profile.fuseLow, 0x11);
@@ -135,11 +137,20 @@ TEST(FuseModel, GuardAgainstALockedOutChip)
         {"ATTINY85", {0x62, 0xDF, 0xFF}, {0x62, 0x1F, 0xFF}, {"RSTDISBL", "DWEN"}},
         {"ATMEGA645", {0x62, 0x99, 0xFF}, {0x62, 0x99, 0xFE}, {"RSTDISBL"}},  // in the extended byte
         {"ATTINY12", {0xD2, 0xFF, 0xFF}, {0xC2, 0xFF, 0xFF}, {"RSTDISBL"}},   // a disabled box still counts
-        {"AT89S52", {0xFF, 0xFF, 0xFF}, {0x00, 0x00, 0x00}, {}},              // base layout: never asks
+        {"AT89S52", {0xFF, 0xFF, 0xFF}, {0x00, 0x00, 0x00}, {}},              // no such bits: never asks
+        // By the chip's bits, not the dialog's captions: the ATMEGA8's
+        // SPIEN is drawn as "----" but is there.
+        {"ATMEGA8", {0xE1, 0xD9, 0xFF}, {0xE1, 0xF9, 0xFF}, {"SPIEN"}},
+        {"ATMEGA16", {0xE1, 0x99, 0xFF}, {0xE1, 0xB9, 0xFF}, {"SPIEN"}},
+        // An external clock: CKSEL3..0 to 0000, but not when it was already.
+        {"ATMEGA8", {0xE1, 0xD9, 0xFF}, {0xE0, 0xD9, 0xFF}, {"CKSEL3..0"}},
+        {"ATMEGA328P", {0x60, 0xD9, 0xFF}, {0x20, 0xD9, 0xFF}, {}},
+        {"ATMEGA328P", {0x62, 0xD9, 0xFF}, {0x60, 0xD9, 0xFF}, {"CKSEL3..0"}},
+        {"ATTINY13", {0x6A, 0xFF, 0xFF}, {0x68, 0xFF, 0xFF}, {}},              // CKSEL1..0 only
     };
     for (const Case& c : cases) {
         Strings names;
-        for (const FuseRisk& r : RiskyFuseChanges(FuseLayoutFor(c.device), c.before, c.after))
+        for (const FuseRisk& r : RiskyFuseChanges(c.device, c.before, c.after))
             names.push_back(r.bit);
         EXPECT_EQ(names, c.risks) << c.device;
     }
@@ -149,14 +160,52 @@ TEST(FuseModel, GuardAgainstALockedOutChip)
 
     // The model compares with what it showed at opening, or read since.
     Rig rig("ATMEGA8");
+    rig.app->profile.fuseHigh = 0x59;
     FuseEditModel model(rig.app->profile);
     model.Open();
-    rig.app->profile.fuseHigh = 0x59;
-    ASSERT_EQ(model.WriteRisks().size(), 1u);
-    rig.sim.chip->fuses[1] = 0x59;  // the chip already has it
-    uint8_t failures = 0;
-    ASSERT_EQ(model.Read(failures, *rig.link), FuseTransfer::Done);
     EXPECT_TRUE(model.WriteRisks().empty());
+    uint8_t failures = 0;
+    ASSERT_EQ(model.Read(failures, *rig.link), FuseTransfer::Done);  // the chip has 0xD9
+    rig.app->profile.fuseHigh = 0x59;
+    EXPECT_EQ(model.WriteRisks().size(), 1u);
+}
+
+TEST(FuseModel, ALockedOutVirtualChipStopsAnswering)
+{
+    // Each change that cuts serial programming off: the write itself goes
+    // through, every cycle after it finds no chip.
+    const uint8_t changes[][3] = {{0xE1, 0x59, 0xFF},   // RSTDISBL programmed
+                                  {0xE1, 0xF9, 0xFF},   // SPIEN unprogrammed
+                                  {0xE0, 0xD9, 0xFF}};  // external clock
+    for (const auto& fuses : changes) {
+        SCOPED_TRACE(Format("%02X %02X", fuses[0], fuses[1]));
+        Rig rig("ATMEGA8");
+        rig.app->profile.fuseLow = fuses[0];
+        rig.app->profile.fuseHigh = fuses[1];
+        rig.app->profile.fuseExt = fuses[2];
+        ASSERT_EQ(WriteFuseBytes(rig.app->profile, *rig.link), FuseTransfer::Done);
+        EXPECT_EQ(rig.sim.chip->fuses[1], fuses[1]);
+        EXPECT_FALSE(rig.ops->EraseDevice());
+        EXPECT_EQ(rig.ui.lines, Strings{"找不到器件!"});
+        EXPECT_EQ(rig.sim.chip->eraseCount, 0u);
+        uint8_t failures = 0;
+        EXPECT_EQ(ReadFuseBytes(rig.app->profile, failures, *rig.link), FuseTransfer::NoAnswer);
+    }
+}
+
+TEST(FuseModel, FusesOfOneChipAreNeverWrittenIntoAnother)
+{
+    Rig rig("ATMEGA8");
+    rig.Socket("ATMEGA16");
+    const uint8_t before = rig.sim.chip->fuses[1];
+    FuseChipId id;
+    EXPECT_EQ(WriteFuseBytes(rig.app->profile, *rig.link, &id), FuseTransfer::WrongChip);
+    EXPECT_EQ(id.bytes[1], 0x94);
+    EXPECT_EQ(rig.sim.chip->fuses[1], before);
+    for (const SetupPacket& p : rig.sim.packets)
+        EXPECT_FALSE(p.request == kRequestSpi && p.Setup(0) == 0xAC) << Block(p);
+    uint8_t failures = 0;
+    EXPECT_EQ(ReadFuseBytes(rig.app->profile, failures, *rig.link, &id), FuseTransfer::WrongChip);
 }
 
 }  // namespace

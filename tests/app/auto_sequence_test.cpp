@@ -7,6 +7,7 @@
 
 #include "byte_util.h"
 #include "sim_rig.h"
+#include "status_outcome.h"
 
 namespace morsk {
 namespace {
@@ -192,6 +193,10 @@ TEST(AutoSequence, ALockStepThatCannotLockFailsTheRun)
         EXPECT_EQ(rig.app->successCount, 0);
         EXPECT_EQ(rig.app->failureCount, 1);
         EXPECT_FALSE(rig.sim.enabled());
+        // The step's own line is a failure line (red, and the failure a
+        // station names).
+        ASSERT_GE(c.lines.size(), 2u);
+        EXPECT_EQ(ClassifyStatusLine(c.lines[c.lines.size() - 2]), LineOutcome::Failure);
     }
 }
 

@@ -42,7 +42,10 @@ AutoEditorDialog::AutoEditorDialog(QWidget* parent) : QDialog(parent)
         middle->addWidget(Control<QPushButton>(this, id));
     middle->addStretch();
     auto* bottom = new QHBoxLayout;
-    bottom->addStretch();
+    auto* note = new QLabel(Tr(kLockStepLastNote), this);
+    note->setObjectName(QStringLiteral("lockStepNote"));
+    note->setWordWrap(true);
+    bottom->addWidget(note, 1);
     bottom->addWidget(Control<QPushButton>(this, 1));
     bottom->addWidget(Control<QPushButton>(this, 2));
 
@@ -79,6 +82,13 @@ AutoEditorDialog::AutoEditorDialog(QWidget* parent) : QDialog(parent)
     connect(Control<QPushButton>(this, 2), &QPushButton::clicked, this, &QDialog::reject);
 }
 
+void AutoEditorDialog::AddStep(QListWidget* list, const std::string& step)
+{
+    auto* item = new QListWidgetItem(QString::fromStdString(step), list);
+    if (const std::string note = AutoEditorModel::NoteFor(step); !note.empty())
+        item->setToolTip(Tr(note));
+}
+
 int AutoEditorDialog::SelectedRow(const QListWidget* list)
 {
     return list->selectedItems().isEmpty() ? -1 : list->currentRow();
@@ -89,7 +99,7 @@ int AutoEditorDialog::Open(uint8_t family, const char* sequence)
     model_.Open(family, sequence);
     offered_->clear();
     for (const std::string& step : model_.offered())
-        offered_->addItem(QString::fromStdString(step));
+        AddStep(offered_, step);
     ShowChosen();
     return exec();
 }
@@ -98,7 +108,7 @@ void AutoEditorDialog::ShowChosen()
 {
     chosen_->clear();
     for (const std::string& step : model_.chosen())
-        chosen_->addItem(QString::fromStdString(step));
+        AddStep(chosen_, step);
 }
 
 }  // namespace morsk

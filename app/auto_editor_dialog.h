@@ -22,6 +22,7 @@ public:
 
 private:
     void ShowChosen();
+    static void AddStep(QListWidget* list, const std::string& step);
     static int SelectedRow(const QListWidget* list);
 
     AutoEditorModel model_;

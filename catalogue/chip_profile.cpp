@@ -90,7 +90,9 @@ int LoadChipProfile(ChipProfile& profile, const std::string& path, int manufInde
         chosen.family = kFamilyNordic;
     else if (IsAtmelChip(chosen))
         chosen.family = std::strncmp(chosen.deviceName, "AT89", 4) == 0 ? kFamilyAt89 : kFamilyAvr;
-    chosen.lockDefault = 0xFF;
+    // The lock byte of a new chip is its factory value until one is read,
+    // as the fuse bytes are.
+    chosen.lock = chosen.lockDefault = 0xFF;
     profile = chosen;
     return 1;
 }

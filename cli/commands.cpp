@@ -99,6 +99,9 @@ bool FuseOutcome(Context& c, FuseTransfer result, const FuseChipId& id, const ch
         break;
     case FuseTransfer::NoAnswer:
         break;
+    case FuseTransfer::NoFuses:
+        c.app().AddStatusLine(kNoFusesLine);
+        return false;
     }
     c.app().AddStatusLine(failedLine);
     return false;
@@ -134,6 +137,8 @@ bool ReadFuses(Context& c, const Arguments&)
 bool WriteFuses(Context& c, const Arguments& a)
 {
     ChipProfile& p = c.app().profile;
+    if (!HasFuseBytes(p))
+        return FuseOutcome(c, FuseTransfer::NoFuses, {}, kFuseWriteFailedLine);
     // Compared with what an earlier fuses-read read, or else the list's
     // factory values.
     const uint8_t before[3] = {p.fuseLow, p.fuseHigh, p.fuseExt};
@@ -259,6 +264,7 @@ bool IdentifyAndSelect(Context& c, bool select)
         std::fprintf(stderr, "morsk-cli: signature %02X %02X %02X is not in the device list\n", id[0], id[1], id[2]);
         return false;
     }
+    ReportNordicAmbiguity(c.app(), found);
     if (!select) {
         for (const ChipMatch& m : found.matches)
             std::printf("%s/%s\n", m.manufacturer.c_str(), m.device.c_str());

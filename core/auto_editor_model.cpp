@@ -1,5 +1,8 @@
 #include "auto_editor_model.h"
 
+#include <algorithm>
+
+#include "chip_lock.h"
 #include "chip_profile.h"
 #include "text_util.h"
 
@@ -18,6 +21,24 @@ void AutoEditorModel::Open(uint8_t family, const char* sequence)
         if (!name.empty())
             chosen_.push_back(name);
     }
+    std::stable_partition(chosen_.begin(), chosen_.end(),
+                          [](const std::string& step) { return !IsLockStep(StepCode(step)); });
+}
+
+void AutoEditorModel::Append(const std::string& step)
+{
+    if (IsLockStep(StepCode(step))) {
+        chosen_.push_back(step);
+        return;
+    }
+    const auto firstLock = std::find_if(chosen_.begin(), chosen_.end(),
+                                        [](const std::string& s) { return IsLockStep(StepCode(s)); });
+    chosen_.insert(firstLock, step);
+}
+
+std::string AutoEditorModel::NoteFor(const std::string& step)
+{
+    return IsLockStep(StepCode(step)) ? kLockStepLastNote : "";
 }
 
 bool AutoEditorModel::Add(int offeredIndex)
@@ -25,7 +46,7 @@ bool AutoEditorModel::Add(int offeredIndex)
     if (offeredIndex < 0 || static_cast<size_t>(offeredIndex) >= offered_.size() ||
         chosen_.size() >= kMaxAutoSteps)
         return false;
-    chosen_.push_back(offered_[static_cast<size_t>(offeredIndex)]);
+    Append(offered_[static_cast<size_t>(offeredIndex)]);
     return true;
 }
 
@@ -33,7 +54,7 @@ void AutoEditorModel::AddAll()
 {
     for (const std::string& step : offered_)
         if (chosen_.size() < kMaxAutoSteps)
-            chosen_.push_back(step);
+            Append(step);
 }
 
 void AutoEditorModel::Delete(int chosenIndex)

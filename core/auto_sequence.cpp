@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "chip_lock.h"
 #include "chip_operations.h"
 #include "text_util.h"
 
@@ -57,9 +58,9 @@ char StepCode(const std::string& name)
 bool RunAuto(AppState& app, ProgrammerLink& link)
 {
     const std::vector<char> codes = SequenceCodes(app.settings.autoSequence);
-    // "Security", "Protect" and unknown codes have no chip command: a
-    // sequence of only those would count a chip that nothing was done to.
-    if (std::none_of(codes.begin(), codes.end(), [](char c) { return c >= '1' && c <= '5'; })) {
+    // Unknown codes have no chip command: a sequence of only those would
+    // count a chip that nothing was done to.
+    if (std::none_of(codes.begin(), codes.end(), [](char c) { return c >= '1' && c <= '7'; })) {
         app.AddStatusLine(kAutoEmptyLine);
         return false;
     }
@@ -95,9 +96,14 @@ bool RunAuto(AppState& app, ProgrammerLink& link)
             allOk &= ops.EraseStep();
             break;
         default:
-            break;
+            break;  // the lock steps come below
         }
     }
+    // A locked chip can no longer be verified or programmed: the lock
+    // steps run after every other step, whatever the stored order.
+    for (const char code : codes)
+        if (IsLockStep(code) && !app.link.cancelled)
+            allOk &= LockChipStep(app, link, code);
     if (app.link.cancelled) {
         ops.ReportCancelled();
         return countFailure();

@@ -62,7 +62,7 @@ bool ChipOperations::InitProgrammer()
 bool ChipOperations::IdentifyChip()
 {
     uint8_t id[3] = {};
-    if (!link_.ReadSignature(id)) {
+    if (!link_.ReadSignature(id) || NoChipAnswered(app_.profile.family, id)) {
         Line("找不到器件!");
         return false;
     }
@@ -71,6 +71,8 @@ bool ChipOperations::IdentifyChip()
     std::copy_n(id, 3, app_.record.signature);
     if (id[0] == expected[0] && id[1] == expected[1] && id[2] == expected[2]) {
         app_.AddStatusLine(ChipIdLine(id));
+        if (IsNordic())
+            app_.AddStatusLine(NordicNoteLine(app_.profile.deviceName));
         return true;
     }
     link_.LeaveProgramming();

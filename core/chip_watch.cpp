@@ -17,14 +17,7 @@ ChipWatch::Probe ChipWatch::ProbeSocket(uint8_t signature[3])
         return Probe::NoProgrammer;
     const bool read = link.ReadSignature(signature) == 1;
     link.LeaveProgramming();
-    const bool allHigh = signature[0] == 0xFF && signature[1] == 0xFF && signature[2] == 0xFF;
-    // A socket without a chip leaves the data line high (or, on some
-    // boards, low); a chip whose own signature is 00 00 00 is the one case
-    // where all-low means a chip.
-    const uint8_t* own = station_.app().profile.signature;
-    const bool ownIsZero = own[0] == 0 && own[1] == 0 && own[2] == 0;
-    const bool allLow = signature[0] == 0 && signature[1] == 0 && signature[2] == 0;
-    if (!read || allHigh || (allLow && !ownIsZero))
+    if (!read || NoChipAnswered(station_.app().profile.family, signature))
         return Probe::Empty;
     return Probe::Chip;
 }

@@ -42,8 +42,7 @@ IdentifyResult IdentifyChipInSocket(AppState& app)
         uint8_t id[3] = {};
         const bool read = link.ReadSignature(id) == 1;
         link.LeaveProgramming();
-        // An empty socket leaves the data line high: no chip answered.
-        if (!read || (id[0] == 0xFF && id[1] == 0xFF && id[2] == 0xFF))
+        if (!read || NoChipAnswered(family, id))
             continue;
         if (!result.signatureRead)
             std::copy_n(id, 3, result.signature);
@@ -83,6 +82,22 @@ void ReportIdentified(AppState& app, const IdentifyResult& found)
     app.AddStatusLine(ChipIdLine(id));
     app.AddStatusLine(found.matches.empty() ? std::string(kNotInDeviceListLine)
                                             : kSocketHoldsLine + ChipNames(found.matches));
+    ReportNordicAmbiguity(app, found);
+}
+
+std::string NordicNoteLine(const char* selectedNordicChip)
+{
+    if (selectedNordicChip && *selectedNordicChip)
+        return Format("NORDIC 器件无法通过ID区分: 请确认插座中是 %s", selectedNordicChip);
+    return "NORDIC 器件无法通过ID区分";
+}
+
+void ReportNordicAmbiguity(AppState& app, const IdentifyResult& found)
+{
+    const bool nordic = std::any_of(found.matches.begin(), found.matches.end(),
+                                    [](const ChipMatch& m) { return m.manufacturer == kNordic; });
+    if (nordic)
+        app.AddStatusLine(NordicNoteLine(IsNordicChip(app.profile) ? app.profile.deviceName : nullptr));
 }
 
 }  // namespace morsk

@@ -32,7 +32,15 @@ IdentifyResult IdentifyChipInSocket(AppState& app);
 // The status lines of an identification: the failure, or the signature
 // read and which chips of the list have it (or that none has).
 void ReportIdentified(AppState& app, const IdentifyResult& found);
+// After an identification that found NORDIC chips: NordicNoteLine.
+void ReportNordicAmbiguity(AppState& app, const IdentifyResult& found);
 inline constexpr char kNotInDeviceListLine[] = "这个器件ID不在器件列表中!";
+
+// The NORDIC chips of the list all answer 00 00 00 on this link, so the ID
+// tells none from another: "NORDIC 器件无法通过ID区分: 请确认插座中是
+// NRF24LE1" with the selected chip, or without a NORDIC chip selected the
+// first half alone.
+std::string NordicNoteLine(const char* selectedNordicChip);
 
 // "ATMEL/ATMEGA8、ATMEL/ATMEGA8L".
 std::string ChipNames(const std::vector<ChipMatch>& matches);

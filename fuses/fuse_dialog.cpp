@@ -210,6 +210,9 @@ void FuseDialog::SayOutcome(FuseTransfer result, bool reading)
     case FuseTransfer::WrongChip:
         cause = Tr(WrongChipLine(model_.chipId().bytes));
         break;
+    case FuseTransfer::NoFuses:
+        QMessageBox::warning(this, Title(), Tr(kNoFusesLine));
+        return;
     }
     const QString text = cause + (reading ? Tr("，显示的熔丝位数值不是从芯片读出的。")
                                           : Tr("，熔丝位没有写入芯片。"));

@@ -10,7 +10,7 @@ namespace {
 FuseTransfer CheckChip(const ChipProfile& profile, ProgrammerLink& link, FuseChipId* id)
 {
     uint8_t read[3] = {};
-    if (link.ReadSignature(read) != 1) {
+    if (link.ReadSignature(read) != 1 || NoChipAnswered(profile.family, read)) {
         link.LeaveProgramming();
         return FuseTransfer::NoAnswer;
     }
@@ -25,8 +25,17 @@ FuseTransfer CheckChip(const ChipProfile& profile, ProgrammerLink& link, FuseChi
 
 }  // namespace
 
+bool HasFuseBytes(const ChipProfile& profile)
+{
+    return IsAtmelChip(profile) && profile.family == kFamilyAvr;
+}
+
 FuseTransfer ReadFuseBytes(ChipProfile& profile, uint8_t& failureCount, ProgrammerLink& link, FuseChipId* id)
 {
+    // An AT89 or NORDIC chip answers the fuse instructions with whatever
+    // its data line holds: nothing to show as read.
+    if (!HasFuseBytes(profile))
+        return FuseTransfer::NoFuses;
     if (!link.IsLinkAvailable() || !link.EnterProgramming()) {
         ++failureCount;
         return FuseTransfer::NoProgrammer;
@@ -36,12 +45,15 @@ FuseTransfer ReadFuseBytes(ChipProfile& profile, uint8_t& failureCount, Programm
     bool ok = link.ReadFuse(kFuseLow, profile.fuseLow) == 1;
     ok &= link.ReadFuse(kFuseHigh, profile.fuseHigh) == 1;
     ok &= link.ReadFuse(kFuseExt, profile.fuseExt) == 1;
+    ok &= link.ReadLock(profile.lock) == 1;
     link.LeaveProgramming();
     return ok ? FuseTransfer::Done : FuseTransfer::NoAnswer;
 }
 
 FuseTransfer WriteFuseBytes(const ChipProfile& profile, ProgrammerLink& link, FuseChipId* id)
 {
+    if (!HasFuseBytes(profile))
+        return FuseTransfer::NoFuses;
     if (!link.IsLinkAvailable() || !link.EnterProgramming())
         return FuseTransfer::NoProgrammer;
     if (const FuseTransfer chip = CheckChip(profile, link, id); chip != FuseTransfer::Done)

@@ -1,5 +1,7 @@
 // Reading and writing the three fuse bytes of the chip in one programming
-// cycle each. The lock byte has no command: it never reaches the chip.
+// cycle each; a read reads the lock byte too. Only the AVR family has fuse
+// bytes on this link. The lock byte is never written from here: the auto
+// run's "Security" step locks a chip.
 #pragma once
 
 #include <cstdint>
@@ -14,7 +16,12 @@ enum class FuseTransfer {
     NoProgrammer,  // the programmer could not be reached or started
     NoAnswer,      // a fuse command failed or the chip did not echo it
     WrongChip,     // another chip answered: nothing was read or written
+    NoFuses,       // the chip's family has no fuse bytes: nothing was sent
 };
+
+// The reason of NoFuses.
+inline constexpr char kNoFusesLine[] = "此器件没有熔丝位, 不能读写熔丝位!";
+bool HasFuseBytes(const ChipProfile& profile);
 
 // The status lines of a fuse read or write that did not go through.
 inline constexpr char kFuseReadFailedLine[] = "读熔丝位错误...!";
@@ -25,8 +32,8 @@ struct FuseChipId {
     uint8_t bytes[3] = {};
 };
 
-// Reads low, high and extended fuse into the profile. A byte whose read
-// fails keeps its value. When the programmer cannot be reached or started,
+// Reads low, high and extended fuse and the lock byte into the profile. A
+// byte whose read fails keeps its value. When the programmer cannot be reached or started,
 // adds one to failureCount (8 bits, wrapping).
 // Both transfers first check the chip's signature against the profile, so
 // that no fuse byte of one chip is ever written into another.

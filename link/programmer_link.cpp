@@ -11,6 +11,10 @@
 namespace morsk {
 namespace {
 
+// A lock bit takes its write time before the chip takes the next
+// instruction (4.5 ms on the AVRs, less on the AT89S5x).
+constexpr unsigned kLockWriteWaitMs = 10;
+
 int Percent(uint32_t done, uint32_t total)
 {
     // Division first, in floating point, truncated: 200 of 8192 gives 2.
@@ -35,6 +39,14 @@ std::string WrongChipLine(const uint8_t signature[3])
 std::string ChipIdLine(const uint8_t signature[3])
 {
     return Format("器件ID:%2.2X %2.2X %2.2X", signature[0], signature[1], signature[2]);
+}
+
+bool NoChipAnswered(uint8_t family, const uint8_t signature[3])
+{
+    const auto all = [signature](uint8_t value) {
+        return signature[0] == value && signature[1] == value && signature[2] == value;
+    };
+    return all(0xFF) || (family != kFamilyNordic && all(0x00));
 }
 
 void ProgrammerLink::SetProgress(int percent)
@@ -153,9 +165,11 @@ int ProgrammerLink::WriteFuse(FuseSelector selector, uint8_t& value)
 
 int ProgrammerLink::ReadLock(uint8_t& value)
 {
-    if (profile_.family != kFamilyAvr || transport_.EnsureLinkOpen() != kOpenHeld)
+    const bool avr = profile_.family == kFamilyAvr;
+    if ((!avr && profile_.family != kFamilyAt89) || transport_.EnsureLinkOpen() != kOpenHeld)
         return 0;
-    const uint8_t sent[4] = {kSpiLockRead[0], kSpiLockRead[1], 0x00, 0x00};
+    const uint8_t sent[4] = {avr ? kSpiLockRead[0] : kSpiAt89LockRead, avr ? kSpiLockRead[1] : uint8_t{0x00}, 0x00,
+                             0x00};
     uint8_t reply[4];
     if (!Instruction(sent, reply))
         return 0;
@@ -170,7 +184,24 @@ int ProgrammerLink::WriteLock(uint8_t value)
     const uint8_t sent[4] = {kSpiWrite, kSpiLockWrite, 0x00, value};
     state_.chipChanged = true;
     uint8_t reply[4];
-    return Instruction(sent, reply) ? 1 : 0;
+    if (!Instruction(sent, reply))
+        return 0;
+    Wait(kLockWriteWaitMs);
+    return 1;
+}
+
+int ProgrammerLink::WriteAt89LockMode(uint8_t mode)
+{
+    if (profile_.family != kFamilyAt89 || transport_.EnsureLinkOpen() != kOpenHeld)
+        return 0;
+    const uint8_t sent[4] = {kSpiWrite, static_cast<uint8_t>(kSpiAt89LockWrite | (mode & kSpiAt89LockModeMask)),
+                             0x00, 0x00};
+    state_.chipChanged = true;
+    uint8_t reply[4];
+    if (!Instruction(sent, reply))
+        return 0;
+    Wait(kLockWriteWaitMs);
+    return 1;
 }
 
 int ProgrammerLink::WriteMemory(MemoryKind kind, std::span<const uint8_t> source, uint32_t pageSize)

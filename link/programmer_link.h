@@ -32,6 +32,12 @@ std::string WrongChipLine(const uint8_t signature[3]);
 // "器件ID:1E 93 07": the signature read.
 std::string ChipIdLine(const uint8_t signature[3]);
 
+// One rule for an empty socket, for every family and every operation: with
+// nothing driving the data line the signature reads all high, or on some
+// boards all low. Every NORDIC chip reads 00 00 00 on this link, so there
+// only all high says that no chip answered.
+bool NoChipAnswered(uint8_t family, const uint8_t signature[3]);
+
 class ProgrammerLink {
 public:
     ProgrammerLink(LinkState& state, const ChipProfile& profile)
@@ -51,9 +57,14 @@ public:
     // leaves `value` as it was and returns 0.
     int ReadFuse(FuseSelector selector, uint8_t& value);
     int WriteFuse(FuseSelector selector, uint8_t& value);
-    // The AVR lock byte; 0 for other families and failed transfers.
+    // The lock byte as the chip answers it: the AVR's (0 = programmed) or
+    // the AT89's "Read Lock Bits" (kAt89ReadLb1.., 1 = programmed); 0 for
+    // other families and failed transfers.
     int ReadLock(uint8_t& value);
+    // The AVR lock byte; 0 for other families.
     int WriteLock(uint8_t value);
+    // AT89: programs the lock bit of one mode (kAt89LockMode2..4).
+    int WriteAt89LockMode(uint8_t mode);
     // Writes the whole span from chip address 0 as one transfer.
     int WriteMemory(MemoryKind kind, std::span<const uint8_t> source, uint32_t pageSize);
     // Fills the whole span from chip address 0.

@@ -57,6 +57,20 @@ inline constexpr uint8_t kSpiLockWrite = 0xE0;
 // nor read back.
 inline constexpr uint8_t kLockBitLb1 = 0x01;
 inline constexpr uint8_t kLockBitLb2 = 0x02;
+// AT89S5x lock bits. "Write Lock Bits" AC E0|B1B2 xx xx programs the lock
+// bit of one mode: B1B2 = 01 LB1 (mode 2, no more programming), 10 LB2
+// (mode 3, no verify either), 11 LB3 (mode 4); the modes are to be set one
+// after the other. "Read Lock Bits" 24 xx xx xx answers LB3, LB2 and LB1 in
+// bits 4, 3 and 2 of the last byte, a programmed bit reading 1.
+inline constexpr uint8_t kSpiAt89LockRead = 0x24;
+inline constexpr uint8_t kSpiAt89LockWrite = 0xE0;
+inline constexpr uint8_t kSpiAt89LockModeMask = 0x03;
+inline constexpr uint8_t kAt89LockMode2 = 0x01;
+inline constexpr uint8_t kAt89LockMode3 = 0x02;
+inline constexpr uint8_t kAt89LockMode4 = 0x03;
+inline constexpr uint8_t kAt89ReadLb1 = 0x04;
+inline constexpr uint8_t kAt89ReadLb2 = 0x08;
+inline constexpr uint8_t kAt89ReadLb3 = 0x10;
 // The second byte of the erase instruction, masked: 0x80 is chip erase.
 inline constexpr uint8_t kSpiEraseMask = 0xE0;
 

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 namespace morsk {
 
@@ -75,7 +76,15 @@ void VirtualChip::Serial(const uint8_t in[4], uint8_t out[4])
     } else if (family == kFamilyAvr && in[0] == kSpiLockRead[0] && in[1] == kSpiLockRead[1]) {
         out[3] = lock;
     } else if (family == kFamilyAvr && in[0] == kSpiWrite && in[1] == kSpiLockWrite) {
-        lock &= in[3];
+        if (!lockBitsStuck)
+            lock &= in[3];
+    } else if (family == kFamilyAt89 && in[0] == kSpiAt89LockRead) {
+        out[3] = At89LockBits();
+    } else if (family == kFamilyAt89 && in[0] == kSpiWrite &&
+               (in[1] & ~kSpiAt89LockModeMask) == kSpiAt89LockWrite) {
+        // Mode 2, 3, 4 program LB1, LB2, LB3: bit 0, 1, 2 of `lock`.
+        if (const uint8_t mode = in[1] & kSpiAt89LockModeMask; mode != 0 && !lockBitsStuck)
+            lock &= static_cast<uint8_t>(~(1u << (mode - 1)));
     } else if (family == kFamilyAvr && FuseOf(in, kSpiFuseRead, fuse)) {
         out[3] = fuses[fuse];
     } else if (family == kFamilyAvr && in[0] == kSpiWrite && FuseWriteOf(in[1], fuse)) {
@@ -96,12 +105,23 @@ uint32_t Wrap(uint32_t address, size_t size)
 
 bool VirtualChip::WriteLocked() const
 {
-    return family == kFamilyAvr && (lock & (kLockBitLb1 | kLockBitLb2)) != (kLockBitLb1 | kLockBitLb2);
+    return HasLockBits() && (lock & (kLockBitLb1 | kLockBitLb2)) != (kLockBitLb1 | kLockBitLb2);
 }
 
 bool VirtualChip::ReadLocked() const
 {
-    return family == kFamilyAvr && (lock & kLockBitLb2) == 0;
+    return HasLockBits() && (lock & kLockBitLb2) == 0;
+}
+
+uint8_t VirtualChip::At89LockBits() const
+{
+    uint8_t bits = 0;
+    for (const auto [mask, answer] : {std::pair<uint8_t, uint8_t>{kLockBitLb1, kAt89ReadLb1},
+                                      {kLockBitLb2, kAt89ReadLb2},
+                                      {0x04, kAt89ReadLb3}})
+        if ((lock & mask) == 0)
+            bits |= answer;
+    return bits;
 }
 
 void VirtualChip::WriteFlash(uint32_t address, const uint8_t* data, uint32_t length)

@@ -19,7 +19,12 @@ struct VirtualChip {
     // EEPROM erases each byte before writing it, so a write replaces it.
     std::vector<uint8_t> eeprom;
     uint8_t fuses[3] = {};  // low, high, extended
+    // The lock bits as an AVR's lock byte: 0xFF from the factory and after
+    // a chip erase, a bit only goes from 1 to 0 (programmed). An AT89 keeps
+    // LB1, LB2, LB3 in bits 0, 1, 2 the same way.
     uint8_t lock = 0xFF;
+    // A fault: lock bit writes are taken but change nothing.
+    bool lockBitsStuck = false;
     unsigned eraseCount = 0;
 
     static VirtualChip FromProfile(const ChipProfile& profile);
@@ -34,10 +39,14 @@ struct VirtualChip {
     // instruction byte k-1, except where the chip drives an answer.
     void Serial(const uint8_t in[4], uint8_t out[4]);
 
-    // An AVR's lock bits: with LB1 programmed writes to flash and EEPROM
-    // change nothing; with LB2 programmed they read back as 0xFF.
+    // The lock bits of an AVR or an AT89: with LB1 programmed writes to
+    // flash and EEPROM change nothing; with LB2 programmed too (the one
+    // mode that forbids verifying) they read back as 0xFF.
     bool WriteLocked() const;
     bool ReadLocked() const;
+    bool HasLockBits() const { return family == kFamilyAvr || family == kFamilyAt89; }
+    // What an AT89's "Read Lock Bits" answers.
+    uint8_t At89LockBits() const;
 
     void WriteFlash(uint32_t address, const uint8_t* data, uint32_t length);
     void ReadFlash(uint32_t address, uint8_t* data, uint32_t length) const;

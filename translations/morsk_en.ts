@@ -28,6 +28,10 @@
       <translation> could not be given back: </translation>
     </message>
     <message>
+      <source>%s 步骤不适用于此器件, 请用 %s!</source>
+      <translation>The %s step does not fit this chip, use %s!</translation>
+    </message>
+    <message>
       <source>(无)</source>
       <translation>(none)</translation>
     </message>
@@ -50,6 +54,14 @@
     <message>
       <source>Morsk 编程器  2026</source>
       <translation>Morsk programmer  2026</translation>
+    </message>
+    <message>
+      <source>NORDIC 器件无法通过ID区分</source>
+      <translation>NORDIC chips cannot be told apart by their ID</translation>
+    </message>
+    <message>
+      <source>NORDIC 器件无法通过ID区分: 请确认插座中是 %s</source>
+      <translation>NORDIC chips cannot be told apart by their ID: make sure the socket holds %s</translation>
     </message>
     <message>
       <source>Tarvel 1.0 版</source>
@@ -182,6 +194,26 @@
     <message>
       <source>删除</source>
       <translation>Remove</translation>
+    </message>
+    <message>
+      <source>加密器件...</source>
+      <translation>Locking the chip...</translation>
+    </message>
+    <message>
+      <source>加密器件失败!</source>
+      <translation>Locking the chip failed!</translation>
+    </message>
+    <message>
+      <source>加密器件失败! 锁定字节: 0x%02X</source>
+      <translation>Locking the chip failed! Lock byte: 0x%02X</translation>
+    </message>
+    <message>
+      <source>加密器件成功! 锁定字节: 0x%02X</source>
+      <translation>Chip locked! Lock byte: 0x%02X</translation>
+    </message>
+    <message>
+      <source>加密步骤总在最后进行: 加密后的器件不能再编程和效验</source>
+      <translation>The lock step always runs last: a locked chip can no longer be programmed or verified</translation>
     </message>
     <message>
       <source>厂商名</source>
@@ -628,8 +660,20 @@ Select this chip?</translation>
       <translation>Format:</translation>
     </message>
     <message>
+      <source>此器件不支持加密!</source>
+      <translation>This chip cannot be locked!</translation>
+    </message>
+    <message>
+      <source>此器件没有熔丝位, 不能读写熔丝位!</source>
+      <translation>This chip has no fuse bytes: fuses cannot be read or written!</translation>
+    </message>
+    <message>
       <source>步长:</source>
       <translation>Step:</translation>
+    </message>
+    <message>
+      <source>步骤不适用于此器件</source>
+      <translation>step does not fit this chip</translation>
     </message>
     <message>
       <source>没有写入任何数据!</source>

@@ -5,7 +5,9 @@
 
 #include <functional>
 
+#include "byte_util.h"
 #include "sim_rig.h"
+#include "status_outcome.h"
 
 namespace morsk {
 namespace {
@@ -46,11 +48,18 @@ TEST(AutoSequence, RunTranscripts)
           "效验器件已完成!", "自动已完成!"},
          1, 0},
         {"count past the codes", "ATMEGA8", "51", {"器件ID:1E 93 07", "编程FLASH...", "编程FLASH成功!", "自动已完成!"}, 1, 0},
-        {"security and protect beside a step", "ATMEGA8", "365", {"器件ID:1E 93 07", "擦除芯片...", "擦除芯片成功!", "自动已完成!"}, 1, 0},
-        // NORDIC chips are identified too: an empty socket reads FF FF FF.
+        // The lock step after the erase stored behind it.
+        {"security before a step", "ATMEGA8", "265",
+         {"器件ID:1E 93 07", "擦除芯片...", "擦除芯片成功!", "加密器件...", "加密器件成功! 锁定字节: 0xFC", "自动已完成!"},
+         1, 0},
+        // NORDIC chips are identified too (an empty socket reads FF FF FF),
+        // and the run says once that the ID cannot tell them apart.
         {"NORDIC read and erase", "NRF24LE1", "225",
-         {"器件ID:00 00 00", "读FLASH...", "读FLASH成功!", "擦除芯片...", "擦除芯片成功!", "自动已完成!"}, 1, 0},
-        {"NORDIC program", "NRF24LE1", "11", {"器件ID:00 00 00", "编程NORDIC...", "编程NORDIC成功!", "自动已完成!"}, 1, 0},
+         {"器件ID:00 00 00", "NORDIC 器件无法通过ID区分: 请确认插座中是 NRF24LE1", "读FLASH...", "读FLASH成功!",
+          "擦除芯片...", "擦除芯片成功!", "自动已完成!"}, 1, 0},
+        {"NORDIC program", "NRF24LE1", "11",
+         {"器件ID:00 00 00", "NORDIC 器件无法通过ID区分: 请确认插座中是 NRF24LE1", "编程NORDIC...", "编程NORDIC成功!",
+          "自动已完成!"}, 1, 0},
         {"AT89 has no EEPROM lines", "AT89S52", "12", {"器件ID:1E 52 06", "读FLASH...", "读FLASH成功!", "自动已完成!"}, 1, 0},
     };
     for (const AutoCase& c : cases) {
@@ -80,9 +89,120 @@ TEST(AutoSequence, ReadStepComposesAndSaysTheDataCameFromTheChip)
     EXPECT_EQ(rig.ui.fileLine, ChecksumLine(0x11u * 8192 + 0xFFu * 512, "(读自器件 ATMEGA8)"));
 }
 
+// Lock steps: what the run says, the instructions on the wire after the
+// last other step, and what the virtual chip holds afterwards.
+TEST(AutoSequence, SecurityAndProtectLockTheChipLast)
+{
+    struct Case {
+        const char* name;
+        const char* device;
+        const char* sequence;
+        Lines lines;
+        Lines lockWire;  // the serial instructions after the last block transfer
+        uint8_t lock;    // the virtual chip's lock bits afterwards
+    } cases[] = {
+        // Stored first, run last: LB1 and LB2 programmed, the rest kept.
+        {"AVR security", "ATMEGA8", "46513",
+         {"器件ID:1E 93 07", "擦除芯片...", "擦除芯片成功!", "编程FLASH...", "编程FLASH成功!", "效验器件完成!",
+          "加密器件...", "加密器件成功! 锁定字节: 0xFC", "自动已完成!"},
+         {"3 in 58 00 00 00 4", "3 in AC E0 00 FC 4", "3 in 58 00 00 00 4"}, 0xFC},
+        // Mode 2, then mode 3, then the lock bits read back (LB1, LB2 read 1).
+        {"AT89 protect", "AT89S52", "47151",
+         {"器件ID:1E 52 06", "编程FLASH...", "编程FLASH成功!", "擦除芯片...", "擦除芯片成功!", "编程FLASH...",
+          "编程FLASH成功!", "加密器件...", "加密器件成功! 锁定字节: 0x0C", "自动已完成!"},
+         {"3 in AC E1 00 00 4", "3 in AC E2 00 00 4", "3 in 24 00 00 00 4"}, 0xFC},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig rig(c.device);
+        rig.FillFlash(rig.app->profile.flashSize, 5);
+        const std::vector<uint8_t> image(rig.app->buffer.flash.begin(),
+                                         rig.app->buffer.flash.begin() + rig.app->profile.flashSize);
+        SetAutoSequence(rig.app->settings, c.sequence);
+        EXPECT_TRUE(RunAuto(*rig.app, *rig.link));
+        EXPECT_EQ(rig.ui.lines, c.lines);
+        EXPECT_EQ(rig.app->successCount, 1);
+        size_t lastBlock = 0;
+        for (size_t i = 0; i < rig.sim.packets.size(); ++i)
+            if (rig.sim.packets[i].request != kRequestSpi && rig.sim.packets[i].request != kRequestDisconnect)
+                lastBlock = i;
+        Lines wire = test::Blocks(rig.sim.packets, lastBlock + 1);
+        ASSERT_FALSE(wire.empty());
+        EXPECT_EQ(wire.back(), "2 in 02 00 00 00 4");
+        wire.pop_back();
+        EXPECT_EQ(wire, c.lockWire);
+        EXPECT_EQ(rig.sim.chip->lock, c.lock);
+        // The flash holds the image, but it no longer reads back, nor
+        // verifies, and a write changes nothing.
+        EXPECT_EQ(rig.sim.chip->flash, image);
+        rig.ui.lines.clear();
+        EXPECT_TRUE(rig.ops->ReadDevice());
+        EXPECT_NE(std::vector<uint8_t>(rig.app->buffer.flash.begin(),
+                                       rig.app->buffer.flash.begin() + rig.app->profile.flashSize),
+                  image);
+        EXPECT_TRUE(AllErased(std::span<const uint8_t>(rig.app->buffer.flash).first(rig.app->profile.flashSize)));
+        rig.FillFlash(rig.app->profile.flashSize, 5);
+        EXPECT_FALSE(rig.ops->VerifyDevice());
+        EXPECT_EQ(rig.ui.lines.back(), "效验器件失败!");
+        const uint8_t zero = 0;
+        rig.sim.chip->WriteFlash(0x40, &zero, 1);
+        EXPECT_EQ(rig.sim.chip->flash[0x40], image[0x40]);
+        // A chip erase opens the chip again.
+        EXPECT_TRUE(rig.ops->EraseDevice());
+        EXPECT_EQ(rig.sim.chip->lock, 0xFF);
+    }
+}
+
+TEST(AutoSequence, ALockStepThatCannotLockFailsTheRun)
+{
+    struct Case {
+        const char* name;
+        const char* device;
+        const char* sequence;
+        std::function<void(Rig&)> arrange;
+        Lines lines;
+    } cases[] = {
+        {"NORDIC has no lock instruction", "NRF24LE1", "217", nullptr,
+         {"器件ID:00 00 00", "NORDIC 器件无法通过ID区分: 请确认插座中是 NRF24LE1", "编程NORDIC...", "编程NORDIC成功!",
+          "此器件不支持加密!", "自动烧录失败!"}},
+        {"Protect on an AVR", "ATMEGA8", "3751", nullptr,
+         {"器件ID:1E 93 07", "擦除芯片...", "擦除芯片成功!", "编程FLASH...", "编程FLASH成功!",
+          "Protect 步骤不适用于此器件, 请用 Security!", "自动烧录失败!"}},
+        {"Security on an AT89", "AT89S52", "16", nullptr,
+         {"器件ID:1E 52 06", "Security 步骤不适用于此器件, 请用 Protect!", "自动烧录失败!"}},
+        // Connect, mode, enable, three signature bytes, the lock byte read,
+        // and then the write fails.
+        {"the write does not arrive", "ATMEGA8", "16",
+         [](Rig& r) { r.sim.fault = TransferFault::Error; r.sim.faultAt = r.sim.transfers + 8; },
+         {"器件ID:1E 93 07", "加密器件...", "加密器件失败!", "自动烧录失败!"}},
+        // Chips that take the instructions but whose lock bits stay as they were.
+        {"AVR lock bits do not take", "ATMEGA8", "16", [](Rig& r) { r.sim.chip->lockBitsStuck = true; },
+         {"器件ID:1E 93 07", "加密器件...", "加密器件失败! 锁定字节: 0xFF", "自动烧录失败!"}},
+        {"AT89 lock bits do not take", "AT89S52", "17", [](Rig& r) { r.sim.chip->lockBitsStuck = true; },
+         {"器件ID:1E 52 06", "加密器件...", "加密器件失败! 锁定字节: 0x00", "自动烧录失败!"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig rig(c.device);
+        rig.OpenEarlier();
+        SetAutoSequence(rig.app->settings, c.sequence);
+        if (c.arrange)
+            c.arrange(rig);
+        EXPECT_FALSE(RunAuto(*rig.app, *rig.link));
+        EXPECT_EQ(rig.ui.lines, c.lines);
+        EXPECT_EQ(rig.app->successCount, 0);
+        EXPECT_EQ(rig.app->failureCount, 1);
+        EXPECT_FALSE(rig.sim.enabled());
+        // The step's own line is a failure line (red, and the failure a
+        // station names).
+        ASSERT_GE(c.lines.size(), 2u);
+        EXPECT_EQ(ClassifyStatusLine(c.lines[c.lines.size() - 2]), LineOutcome::Failure);
+    }
+}
+
 TEST(AutoSequence, ASequenceWithoutAChipStepRunsAndCountsNothing)
 {
-    for (const char* sequence : {"", "0", "X5", "267", "10"}) {
+    for (const char* sequence : {"", "0", "X5", "289", "10"}) {
         SCOPED_TRACE(sequence);
         Rig rig;
         SetAutoSequence(rig.app->settings, sequence);
@@ -174,11 +294,12 @@ TEST(AutoEditor, AddDeleteAndTheFifteenEntryLimit)
     model.AddAll();
     model.AddAll();  // 12 entries
     ASSERT_EQ(model.chosen().size(), 12u);
-    model.AddAll();  // only Program, Read, Verify fit
+    model.AddAll();  // only Program, Read, Verify fit, before the lock steps
     EXPECT_EQ(model.chosen().size(), 15u);
-    EXPECT_EQ(Lines(model.chosen().end() - 3, model.chosen().end()), (Lines{"Program", "Read", "Verify"}));
+    EXPECT_EQ(Lines(model.chosen().end() - 5, model.chosen().end()),
+              (Lines{"Program", "Read", "Verify", "Security", "Security"}));
     EXPECT_FALSE(model.Add(0));
-    EXPECT_EQ(model.BuildSequence(), "F123456123456123");
+    EXPECT_EQ(model.BuildSequence(), "F123451234512366");
 
     model.Delete(0);
     model.Delete(99);  // no selection: nothing
@@ -186,6 +307,34 @@ TEST(AutoEditor, AddDeleteAndTheFifteenEntryLimit)
     EXPECT_EQ(model.chosen()[0], "Read");
     model.DeleteAll();
     EXPECT_EQ(model.BuildSequence(), "0");
+}
+
+// A locked chip can no longer be verified: the lock steps stay last.
+TEST(AutoEditor, LockStepsStayLast)
+{
+    struct Case {
+        uint8_t family;
+        const char* stored;
+        std::vector<int> add;  // offered indexes added after opening
+        Lines chosen;
+    } cases[] = {
+        {kFamilyAvr, "3612", {}, {"Program", "Read", "Security"}},
+        {kFamilyAvr, "16", {4, 0}, {"Erase", "Program", "Security"}},
+        {kFamilyAt89, "273", {2}, {"Verify", "Verify", "Protect"}},
+        {kFamilyAvr, "3561", {5}, {"Erase", "Program", "Security", "Security"}},
+        {kFamilyNordic, "0", {5, 0}, {"Program", "Protect"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        AutoEditorModel model;
+        model.Open(c.family, c.stored);
+        for (int index : c.add)
+            EXPECT_TRUE(model.Add(index));
+        EXPECT_EQ(model.chosen(), c.chosen);
+    }
+    EXPECT_EQ(AutoEditorModel::NoteFor("Security"), kLockStepLastNote);
+    EXPECT_EQ(AutoEditorModel::NoteFor("Protect"), kLockStepLastNote);
+    EXPECT_EQ(AutoEditorModel::NoteFor("Erase"), "");
 }
 
 TEST(AutoEditor, OkTextAndReopening)

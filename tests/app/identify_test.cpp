@@ -32,5 +32,34 @@ TEST(Identify, SignatureNotInTheListAndNothingWritten)
     EXPECT_FALSE(IdentifyChipInSocket(*rig.app).programmerStarted);
 }
 
+// What identify says: the NORDIC chips of the list cannot be told apart,
+// once, naming the selected one when it is a NORDIC chip; an empty socket
+// is "找不到器件!" whatever is selected.
+TEST(Identify, StatusLinesByFamily)
+{
+    using Lines = std::vector<std::string>;
+    const std::string nordic = "NORDIC/NRF24LE1、NORDIC/NRF24LU1P-F16、NORDIC/NRF24LU1P-F32";
+    struct Case {
+        const char* selected;
+        const char* socket;  // "" for none
+        Lines lines;
+    } cases[] = {
+        {"NRF24LE1", "NRF24LU1P-F32",
+         {"器件ID:00 00 00", "插座中的器件是: " + nordic, "NORDIC 器件无法通过ID区分: 请确认插座中是 NRF24LE1"}},
+        {"ATMEGA8", "NRF24LE1", {"器件ID:00 00 00", "插座中的器件是: " + nordic, "NORDIC 器件无法通过ID区分"}},
+        {"ATMEGA8", "AT89S52", {"器件ID:1E 52 06", "插座中的器件是: ATMEL/AT89S52"}},
+        {"NRF24LE1", "", {"找不到器件!"}},
+        {"AT89S52", "", {"找不到器件!"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.selected) + " / " + c.socket);
+        test::Rig rig(c.selected);
+        rig.app->paths.deviceList = MORSK_DEVICE_LIST;
+        rig.Socket(c.socket);
+        ReportIdentified(*rig.app, IdentifyChipInSocket(*rig.app));
+        EXPECT_EQ(rig.ui.lines, c.lines);
+    }
+}
+
 }  // namespace
 }  // namespace morsk

@@ -75,29 +75,29 @@ TEST(ChipOperations, TranscriptsOnAHealthyChip)
          "1 12 5 3x3 6x41 2"},
         {"AT89S52", Op::Program, {"器件ID:1E 52 06", "编程FLASH...", "编程FLASH成功!", "编程器件完成!"},
          "1 13 5 3x3 6x41 2"},
-        {"NRF24LE1", Op::Program, {"器件ID:00 00 00", "编程NORDIC...", "编程NORDIC成功!", "编程器件完成!"},
+        {"NRF24LE1", Op::Program, {"器件ID:00 00 00", "NORDIC 器件无法通过ID区分: 请确认插座中是 NRF24LE1", "编程NORDIC...", "编程NORDIC成功!", "编程器件完成!"},
          "1 14 5 3x3 6x82 2"},
 
         {"ATMEGA8", Op::Erase, {"器件ID:1E 93 07", "擦除芯片...", "擦除芯片成功!"}, "1 12 5 3x4 2"},
         {"AT89S52", Op::Erase, {"器件ID:1E 52 06", "擦除芯片...", "擦除芯片成功!"}, "1 13 5 3x4 2"},
-        {"NRF24LE1", Op::Erase, {"器件ID:00 00 00", "擦除芯片...", "擦除芯片成功!"}, "1 14 5 3x4 2"},
+        {"NRF24LE1", Op::Erase, {"器件ID:00 00 00", "NORDIC 器件无法通过ID区分: 请确认插座中是 NRF24LE1", "擦除芯片...", "擦除芯片成功!"}, "1 14 5 3x4 2"},
 
         {"ATMEGA8", Op::Read, {"器件ID:1E 93 07", "读FLASH...", "读FLASH成功!", "读EEPROM...", "读EEPROM成功!", "读器件已完成!"},
          "1 12 5 3x3 4x41 7x3 2"},
         {"AVR-NOEE", Op::Read, {"器件ID:1E 93 07", "读FLASH...", "读FLASH成功!", "读器件已完成!"}, "1 12 5 3x3 4x41 2"},
         {"AT89S52", Op::Read, {"器件ID:1E 52 06", "读FLASH...", "读FLASH成功!", "读器件已完成!"}, "1 13 5 3x3 4x41 2"},
-        {"NRF24LE1", Op::Read, {"器件ID:00 00 00", "读NORDIC FLASH成功!", "读器件已完成!"}, "1 14 5 3x3 4x82 2"},
+        {"NRF24LE1", Op::Read, {"器件ID:00 00 00", "NORDIC 器件无法通过ID区分: 请确认插座中是 NRF24LE1", "读NORDIC FLASH成功!", "读器件已完成!"}, "1 14 5 3x3 4x82 2"},
 
         {"ATMEGA8", Op::Verify, {"器件ID:1E 93 07", "效验器件完成!"}, "1 12 5 3x3 4x41 2"},
         {"AVR-NOEE", Op::Verify, {"器件ID:1E 93 07", "效验器件完成!"}, "1 12 5 3x3 4x41 2"},
         {"AT89S52", Op::Verify, {"器件ID:1E 52 06", "效验器件完成!"}, "1 13 5 3x3 4x41 2"},
-        {"NRF24LE1", Op::Verify, {"器件ID:00 00 00", "效验器件完成!"}, "1 14 5 3x3 4x82 2"},
+        {"NRF24LE1", Op::Verify, {"器件ID:00 00 00", "NORDIC 器件无法通过ID区分: 请确认插座中是 NRF24LE1", "效验器件完成!"}, "1 14 5 3x3 4x82 2"},
 
         {"ATMEGA8", Op::Blank, {"器件ID:1E 93 07", "读FLASH...", "读FLASH成功!", "读EEPROM...", "读EEPROM成功!", "效验器件已完成!"},
          "1 12 5 3x3 4x41 7x3 2"},
         {"AVR-NOEE", Op::Blank, {"器件ID:1E 93 07", "读FLASH...", "读FLASH成功!", "效验器件已完成!"}, "1 12 5 3x3 4x41 2"},
         {"AT89S52", Op::Blank, {"器件ID:1E 52 06", "读FLASH...", "读FLASH成功!", "效验器件已完成!"}, "1 13 5 3x3 4x41 2"},
-        {"NRF24LE1", Op::Blank, {"器件ID:00 00 00", "效验NORDIC FLASH成功!", "效验器件已完成!"}, "1 14 5 3x3 4x82 2"},
+        {"NRF24LE1", Op::Blank, {"器件ID:00 00 00", "NORDIC 器件无法通过ID区分: 请确认插座中是 NRF24LE1", "效验NORDIC FLASH成功!", "效验器件已完成!"}, "1 14 5 3x3 4x82 2"},
     };
     for (const Transcript& c : cases) {
         SCOPED_TRACE(std::string(c.device) + " op " + std::to_string(int(c.op)));
@@ -220,6 +220,44 @@ TEST(ChipOperations, FailureRows)
             EXPECT_EQ(rig.sim.enabled(), !row.leftProgramming);
         }
     }
+}
+
+// One rule for an empty socket: every family, every operation says
+// "找不到器件!" and writes nothing.
+TEST(ChipOperations, AnEmptySocketIsTheSameForEveryFamily)
+{
+    for (const char* device : {"ATMEGA8", "AT89S52", "NRF24LE1"}) {
+        for (const Op op : {Op::Program, Op::Erase, Op::Read, Op::Verify, Op::Blank}) {
+            SCOPED_TRACE(std::string(device) + " op " + std::to_string(int(op)));
+            Rig rig(device);
+            rig.Socket("");
+            rig.FillFlash(rig.app->profile.flashSize);
+            EXPECT_FALSE(RunOp(rig, op));
+            EXPECT_EQ(rig.ui.lines, Lines{"找不到器件!"});
+            EXPECT_TRUE(rig.Requests(kRequestWriteFlash).empty());
+            for (const SetupPacket& p : rig.Requests(kRequestSpi))
+                EXPECT_NE(p.Setup(0), kSpiAtmelErase[0]);
+        }
+    }
+}
+
+// Empty (all high, or all low on some boards) or not, by family: NORDIC
+// chips themselves read 00 00 00.
+TEST(ChipOperations, WhenNoChipAnswered)
+{
+    struct Case {
+        uint8_t family;
+        uint8_t id[3];
+        bool empty;
+    } cases[] = {
+        {kFamilyAvr, {0xFF, 0xFF, 0xFF}, true},  {kFamilyAvr, {0x00, 0x00, 0x00}, true},
+        {kFamilyAvr, {0x1E, 0x93, 0x07}, false}, {kFamilyAt89, {0xFF, 0xFF, 0xFF}, true},
+        {kFamilyAt89, {0x00, 0x00, 0x00}, true}, {kFamilyAt89, {0xFF, 0xFF, 0x00}, false},
+        {kFamilyNordic, {0xFF, 0xFF, 0xFF}, true}, {kFamilyNordic, {0x00, 0x00, 0x00}, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(NoChipAnswered(c.family, c.id), c.empty)
+            << int(c.family) << Format(" %02X %02X %02X", c.id[0], c.id[1], c.id[2]);
 }
 
 TEST(ChipOperations, AFailedReadLeavesTheBufferAsItWas)

@@ -28,6 +28,12 @@ TEST(Translate, ComposedLinesInEnglish)
          "Restoring needs consent: the fuses would program RSTDISBL, unprogram SPIEN"},
         {"失败 #2 ATMEL/ATMEGA8: 效验器件失败! (34 ms)", "FAIL #2 ATMEL/ATMEGA8: Verify failed! (34 ms)"},
         {" ATMEL ATMEGA8  2200H*8", " ATMEL ATMEGA8  2200H*8"},
+        {"加密器件成功! 锁定字节: 0xFC", "Chip locked! Lock byte: 0xFC"},
+        {"加密器件失败! 锁定字节: 0xFF", "Locking the chip failed! Lock byte: 0xFF"},
+        {"Protect 步骤不适用于此器件, 请用 Security!", "The Protect step does not fit this chip, use Security!"},
+        {"NORDIC 器件无法通过ID区分: 请确认插座中是 NRF24LU1P-F16",
+         "NORDIC chips cannot be told apart by their ID: make sure the socket holds NRF24LU1P-F16"},
+        {"失败 #3 NORDIC/NRF24LE1: 此器件不支持加密! (12 ms)", "FAIL #3 NORDIC/NRF24LE1: This chip cannot be locked! (12 ms)"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Translate(c.chinese), c.english) << c.chinese;

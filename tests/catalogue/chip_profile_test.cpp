@@ -151,7 +151,7 @@ TEST_F(LoadChipProfileTest, LoadsTheChosenDevice)
     EXPECT_EQ(profile.fuseHigh, 0xD9);
     EXPECT_EQ(profile.fuseExt, 0xFF);
     EXPECT_EQ(profile.lockDefault, 0xFF);
-    EXPECT_EQ(profile.lock, 0x00);
+    EXPECT_EQ(profile.lock, 0xFF);  // the factory value until one is read
     EXPECT_TRUE(ui.messages.empty());
 }
 

@@ -22,7 +22,7 @@ TEST_F(Cli, ProfileOfSeveralEntries)
     EXPECT_EQ(r.out,
               "loaded: 1\nmanufacturer: ATMEL\ndevice: ATMEGA8\nfamily: AVR\nsignature: 1E 93 07\n"
               "flash_size: 8192\nflash_page: 64\neeprom_size: 512\neeprom_page: 4\nfuses: E1 D9 FF\n"
-              "fuse_defaults: E1 D9 FF\nlock: 00\nlock_default: FF\nchip_line:  ATMEL ATMEGA8  2200H*8\n");
+              "fuse_defaults: E1 D9 FF\nlock: FF\nlock_default: FF\nchip_line:  ATMEL ATMEGA8  2200H*8\n");
     EXPECT_EQ(r.err, "");
 
     struct Case {
@@ -128,13 +128,18 @@ TEST_F(Cli, SocketFaultsAndUnsupportedChips)
     } cases[] = {
         {"--chip ATMEL/ATMEGA8 --simulate --sim-chip none erase", 1, "找不到器件!\n"},
         {"--chip ATMEL/ATMEGA8 --simulate --sim-chip ATMEGA16 read", 1, "读取错误器件ID:1E 94 03\n插座中的器件是: ATMEL/ATMEGA16\n"},
-        {"--chip ATMEL/AT89S52 --simulate --sim-chip none blank", 1, "读取错误器件ID:FF FF FF\n"},
+        {"--chip ATMEL/AT89S52 --simulate --sim-chip none blank", 1, "找不到器件!\n"},
         {"--chip MICROCHIP/PIC16F84A --simulate erase", 1, "本软件暂不支持您所选择的芯片，请重新选择！\n"},
         {"--chip MICROCHIP/PIC16F84A --simulate checksum", 0, "效验和: 000738C0H   文件 = \n"},
         {"--chip NORDIC/NRF24LE1 --simulate blank read", 0,
-         "器件ID:00 00 00\n效验NORDIC FLASH成功!\n效验器件已完成!\n器件ID:00 00 00\n读NORDIC FLASH成功!\n读器件已完成!\n"},
-        // An empty NORDIC socket is not a blank chip.
-        {"--chip NORDIC/NRF24LE1 --simulate --sim-chip none blank", 1, "读取错误器件ID:FF FF FF\n"},
+         "器件ID:00 00 00\nNORDIC 器件无法通过ID区分: 请确认插座中是 NRF24LE1\n效验NORDIC FLASH成功!\n效验器件已完成!\n器件ID:00 00 00\nNORDIC 器件无法通过ID区分: 请确认插座中是 NRF24LE1\n"
+         "读NORDIC FLASH成功!\n读器件已完成!\n"},
+        // An empty NORDIC socket is not a blank chip, and is said as any other.
+        {"--chip NORDIC/NRF24LE1 --simulate --sim-chip none blank", 1, "找不到器件!\n"},
+        {"--chip NORDIC/NRF24LE1 --simulate --sim-chip none --load fw.hex program", 1, "找不到器件!\n"},
+        // The ID cannot tell the NORDIC chips apart: said once.
+        {"--chip NORDIC/NRF24LE1 --simulate --sim-chip NRF24LU1P-F16 --load fw.hex program", 0,
+         "器件ID:00 00 00\nNORDIC 器件无法通过ID区分: 请确认插座中是 NRF24LE1\n编程NORDIC...\n编程NORDIC成功!\n编程器件完成!\n"},
         // Program writes nothing into an empty socket or another chip.
         {"--chip ATMEL/ATMEGA8 --simulate --sim-chip none --load fw.hex program", 1, "找不到器件!\n"},
         {"--chip ATMEL/ATMEGA8 --simulate --sim-chip ATMEGA16 --load fw.hex program", 1, "读取错误器件ID:1E 94 03\n插座中的器件是: ATMEL/ATMEGA16\n"},
@@ -190,6 +195,37 @@ TEST_F(Cli, FusesOfAChipThatIsNotThere)
         EXPECT_EQ(r.status, 1) << c.args;
         EXPECT_EQ(r.out, c.out) << c.args;
     }
+}
+
+// AT89 and NORDIC chips answer fuse instructions with whatever the data
+// line holds: refused before anything is sent.
+TEST_F(Cli, NoFusesWhereThereAreNone)
+{
+    for (const char* chip : {"ATMEL/AT89S52", "NORDIC/NRF24LE1"}) {
+        for (const char* command : {"fuses-read", "fuses-write E1 D9 FF"}) {
+            const Result r = Run(std::string("--chip ") + chip + " --simulate " + command);
+            EXPECT_EQ(r.status, 1) << chip << command;
+            EXPECT_EQ(r.out, "此器件没有熔丝位, 不能读写熔丝位!\n") << chip << command;
+        }
+    }
+    const Result r = Run("--lang en --chip ATMEL/AT89S52 --simulate fuses-read");
+    EXPECT_EQ(r.out, "This chip has no fuse bytes: fuses cannot be read or written!\n");
+}
+
+// Security in a stored run: the chip stays locked for the next call.
+TEST_F(Cli, AutoSecurityLocksTheChip)
+{
+    WriteFile(dir.File("setup.ini"), "[SETUP]\nManufIndex=0\nDeviceIndex=0\nAUTO=3651\n");
+    WriteFile(dir.File("fw.hex"), ":0400000001020304F2\n:00000001FF\n");
+    const std::string sim = "--simulate --sim-state chip.state --load fw.hex ";
+    Result r = Run(sim + "auto");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "器件ID:1E 93 07\n擦除芯片...\n擦除芯片成功!\n编程FLASH...\n编程FLASH成功!\n加密器件...\n"
+                     "加密器件成功! 锁定字节: 0xFC\n自动已完成!\nsuccess: 1\nfailure: 0\n");
+    r = Run(sim + "verify");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "器件ID:1E 93 07\n效验器件失败!\n");
+    EXPECT_NE(Run(sim + "fuses-read profile").out.find("lock: FC\n"), std::string::npos);
 }
 
 TEST_F(Cli, FuseWritesThatCanLockTheChipOutNeedForce)
@@ -264,7 +300,7 @@ TEST_F(Cli, IdentifyTheChipInTheSocket)
         {"ATMEGA16", 0, "ATMEL/ATMEGA16\n"},
         {"AT89S52", 0, "ATMEL/AT89S52\n"},
         // Chips that share a signature: every one of them.
-        {"NRF24LE1", 0, "NORDIC/NRF24LE1\nNORDIC/NRF24LU1P-F16\nNORDIC/NRF24LU1P-F32\n"},
+        {"NRF24LE1", 0, "NORDIC 器件无法通过ID区分\nNORDIC/NRF24LE1\nNORDIC/NRF24LU1P-F16\nNORDIC/NRF24LU1P-F32\n"},
         {"none", 1, "找不到器件!\n"},
     };
     for (const Case& c : cases) {
@@ -284,7 +320,7 @@ TEST_F(Cli, IdentifyTheChipInTheSocket)
     // and refuses an ambiguous one.
     r = Run("--chip auto --simulate --sim-chip NRF24LE1 erase");
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.out, "NORDIC 器件无法通过ID区分\n");
     EXPECT_EQ(r.err, "morsk-cli: --chip auto: signature 00 00 00 fits several chips: NORDIC/NRF24LE1 "
                      "NORDIC/NRF24LU1P-F16 NORDIC/NRF24LU1P-F32; name one\n");
 }

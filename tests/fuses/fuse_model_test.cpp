@@ -13,7 +13,7 @@ using Strings = std::vector<std::string>;
 
 TEST(FuseModel, BoxesValuesAndRows)
 {
-    Rig rig("ATMEGA8");  // E1 D9 FF, lock 00 until Default
+    Rig rig("ATMEGA8");  // E1 D9 FF, and the lock byte's factory FF until one is read
     FuseEditModel model(rig.app->profile);
     model.Open();
     // E1 = 1110 0001: bits 1 to 4 programmed, so boxes 1028 to 1031.
@@ -21,8 +21,8 @@ TEST(FuseModel, BoxesValuesAndRows)
         EXPECT_EQ(model.Checked(kRowLow, bit), bit >= 1 && bit <= 4) << bit;
     EXPECT_EQ(model.ValueText(kRowLow), "0xE1");
     for (int bit = 0; bit < 8; ++bit)
-        EXPECT_TRUE(model.Checked(kRowLock, bit));
-    EXPECT_EQ(model.ValueText(kRowLock), "0x00");
+        EXPECT_FALSE(model.Checked(kRowLock, bit));
+    EXPECT_EQ(model.ValueText(kRowLock), "0xFF");
     EXPECT_EQ(model.layout().letter, 'R');
 
     // A row is rebuilt from its eight boxes; the others stay.
@@ -35,6 +35,9 @@ TEST(FuseModel, BoxesValuesAndRows)
     EXPECT_EQ(rig.app->profile.fuseLow, 0xE1);
     EXPECT_EQ(rig.app->profile.fuseExt, 0xFF);
 
+    model.SetRow(kRowLock, {true, true, false, false, false, false, false, false});
+    EXPECT_EQ(model.ValueText(kRowLock), "0xFC");
+
     // Default, then Cancel puts back what was there at opening.
     model.Default();
     EXPECT_EQ(model.ValueText(kRowLow), "0xE1");
@@ -43,7 +46,7 @@ TEST(FuseModel, BoxesValuesAndRows)
     EXPECT_EQ(model.ValueText(kRowLock), "0xFF");
     model.Cancel();
     EXPECT_EQ(rig.app->profile.fuseHigh, 0xD9);
-    EXPECT_EQ(rig.app->profile.lock, 0x00);
+    EXPECT_EQ(rig.app->profile.lock, 0xFF);
 }
 
 TEST(FuseModel, ReadAndWriteOnTheWire)
@@ -55,22 +58,48 @@ TEST(FuseModel, ReadAndWriteOnTheWire)
     rig.app->profile.lock = 0x3C;
     FuseEditModel model(rig.app->profile);
     model.Open();
+    rig.sim.chip->lock = 0xFC;
     uint8_t failures = 0;
     ASSERT_EQ(model.Read(failures, *rig.link), FuseTransfer::Done);
     EXPECT_EQ(model.ValueText(kRowLow), "0xE4");
     EXPECT_EQ(model.ValueText(kRowHigh), "0xC9");
     EXPECT_EQ(model.ValueText(kRowExt), "0xFE");
+    // The lock byte is read with them and shown as the chip holds it.
+    EXPECT_EQ(model.ValueText(kRowLock), "0xFC");
+    EXPECT_EQ(Blocks(rig.sim.packets),
+              (Strings{"1 in 02 00 00 00 4", "12 in 00 00 00 00 4", "5 in 02 00 00 00 4", "3 in 30 00 00 00 4",
+                       "3 in 30 00 01 00 4", "3 in 30 00 02 00 4", "3 in 50 00 00 00 4", "3 in 58 08 00 00 4",
+                       "3 in 50 08 00 00 4", "3 in 58 00 00 00 4", "2 in 02 00 00 00 4"}));
     rig.sim.packets.clear();
     rig.app->profile.fuseLow = 0xE1;
     ASSERT_EQ(model.Write(*rig.link), FuseTransfer::Done);
-    // Low, high, extended, each its own instruction; the lock byte nowhere.
+    // Low, high, extended, each its own instruction; the lock byte is not written.
     EXPECT_EQ(Blocks(rig.sim.packets),
               (Strings{"1 in 02 00 00 00 4", "12 in 00 00 00 00 4", "5 in 02 00 00 00 4", "3 in 30 00 00 00 4",
                        "3 in 30 00 01 00 4", "3 in 30 00 02 00 4", "3 in AC A0 00 E1 4", "3 in AC A8 00 C9 4",
                        "3 in AC A4 00 FE 4", "2 in 02 00 00 00 4"}));
     EXPECT_EQ(rig.sim.chip->fuses[0], 0xE1);
-    EXPECT_EQ(rig.sim.chip->lock, 0xFF);
+    EXPECT_EQ(rig.sim.chip->lock, 0xFC);
     EXPECT_EQ(failures, 0);
+}
+
+// AT89 and NORDIC chips have no fuse bytes on this link: refused before
+// anything is sent, the values shown stay, and no failure is counted.
+TEST(FuseModel, NoFuseBytesNoTransfer)
+{
+    for (const char* device : {"AT89S52", "NRF24LE1"}) {
+        SCOPED_TRACE(device);
+        Rig rig(device);
+        FuseEditModel model(rig.app->profile);
+        model.Open();
+        uint8_t failures = 0;
+        EXPECT_EQ(model.Read(failures, *rig.link), FuseTransfer::NoFuses);
+        EXPECT_EQ(model.Write(*rig.link), FuseTransfer::NoFuses);
+        EXPECT_EQ(failures, 0);
+        EXPECT_TRUE(rig.sim.packets.empty());
+        EXPECT_EQ(model.ValueText(kRowLow), "0xFF");
+        EXPECT_EQ(model.ValueText(kRowLock), "0xFF");
+    }
 }
 
 TEST(FuseModel, FailuresAndTheEchoRule)

@@ -25,10 +25,10 @@ TEST(FuseDialog, OpensWithTheChipsLayoutAndEditsInPlace)
         EXPECT_EQ(dialog->windowTitle().toStdString(), "熔丝位设置");
         EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("warning"))->text().toStdString(),
                   "注意：请谨慎设置容丝位!");
-        // The lock byte before Default: 0x00, all eight boxes checked.
-        EXPECT_EQ(Value(dialog, 1018), "0x00");
+        // Nothing read yet: the lock byte's factory value, no lock bit ticked.
+        EXPECT_EQ(Value(dialog, 1018), "0xFF");
         for (int id : {1055, 1056, 1057, 1058, 1059, 1060, 1061, 1062})
-            EXPECT_TRUE(Control<QCheckBox>(dialog, id)->isChecked()) << id;
+            EXPECT_FALSE(Control<QCheckBox>(dialog, id)->isChecked()) << id;
         EXPECT_EQ(Value(dialog, 1054), "0xE1");
         for (int id : {1027, 1028, 1029, 1030, 1031, 1032, 1033, 1034})
             EXPECT_EQ(Control<QCheckBox>(dialog, id)->isChecked(), id >= 1028 && id <= 1031) << id;
@@ -76,10 +76,15 @@ TEST(FuseDialog, ReadWriteAndTheGuard)
     WindowRig rig("", test::Simulated());
     VirtualProgrammer* sim = rig.window->session().simulator();
     sim->chip->fuses[0] = 0xE4;
+    sim->chip->lock = 0xFC;
     sim->record = true;
     rig.hand.Then([&](QWidget* dialog) {
         Click(dialog, 1039);
         EXPECT_EQ(Value(dialog, 1054), "0xE4");
+        // The lock byte as read: Lock1 and Lock2 programmed.
+        EXPECT_EQ(Value(dialog, 1018), "0xFC");
+        for (int id : {1055, 1056, 1057, 1058, 1059, 1060, 1061, 1062})
+            EXPECT_EQ(Control<QCheckBox>(dialog, id)->isChecked(), id == 1056 || id == 1057) << id;
         // Programming RSTDISBL asks first; "No" sends nothing.
         rig.app->profile.fuseHigh = 0x59;
         sim->packets.clear();
@@ -105,6 +110,26 @@ TEST(FuseDialog, ReadWriteAndTheGuard)
         EXPECT_EQ(Value(dialog, 1054), "0xE4");
         sim->chip = chip;
         Click(dialog, 1);
+    });
+    Click(rig.window.get(), 1031);
+    EXPECT_EQ(rig.app->failureCount, 0);
+}
+
+TEST(FuseDialog, AChipWithoutFuseBytesIsRefused)
+{
+    WindowRig rig("[SETUP]\nManufIndex=0\nDeviceIndex=28\n", test::Simulated());
+    ASSERT_EQ(std::string(rig.app->profile.deviceName), "AT89S52");
+    VirtualProgrammer* sim = rig.window->session().simulator();
+    sim->record = true;
+    rig.hand.Then([&](QWidget* dialog) {
+        EXPECT_EQ(Value(dialog, 1018), "0xFF");
+        Click(dialog, 1039);
+        Click(dialog, 1038);
+        ASSERT_EQ(rig.hand.boxes.size(), 2u);
+        EXPECT_EQ(rig.hand.boxes[0].text, "此器件没有熔丝位, 不能读写熔丝位!");
+        EXPECT_EQ(rig.hand.boxes[1].text, "此器件没有熔丝位, 不能读写熔丝位!");
+        EXPECT_TRUE(sim->packets.empty());
+        Click(dialog, 2);
     });
     Click(rig.window.get(), 1031);
     EXPECT_EQ(rig.app->failureCount, 0);

@@ -216,6 +216,16 @@ TEST(AutoEditor, EditAndStore)
         Click(dialog, 1021);
         Click(dialog, 1008);
         EXPECT_EQ(items(dialog, 1043).size(), 6u);
+        // Security stays last, and the editor says why.
+        Control<QListWidget>(dialog, 1042)->setCurrentRow(0);
+        Click(dialog, 1007);
+        EXPECT_EQ(items(dialog, 1043),
+                  (Lines{"Program", "Read", "Verify", "Blank_Check", "Erase", "Program", "Security"}));
+        auto* chosen = Control<QListWidget>(dialog, 1043);
+        EXPECT_EQ(chosen->item(6)->toolTip().toStdString(), kLockStepLastNote);
+        EXPECT_TRUE(chosen->item(0)->toolTip().isEmpty());
+        EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("lockStepNote"))->text().toStdString(), kLockStepLastNote);
+        test::Screenshot(dialog, "auto-editor.png");
         Click(dialog, 2);
     });
     rig.window->MenuAction(1018)->trigger();

@@ -237,6 +237,78 @@ TEST(ProgrammerLink, FuseInstructions)
     EXPECT_EQ(rig.sim.chip->fuses[2], 0xFE);
 }
 
+// The lock instructions on the wire, and the virtual chips' lock bits:
+// they only go from 1 to 0, a chip erase clears them, and a write waits
+// for the chip's write time.
+TEST(ProgrammerLink, LockInstructions)
+{
+    Rig avr;
+    avr.Enter();
+    uint8_t lock = 0;
+    ASSERT_EQ(avr.link->ReadLock(lock), 1);
+    EXPECT_EQ(lock, 0xFF);
+    ASSERT_EQ(avr.link->WriteLock(0xFE), 1);
+    ASSERT_EQ(avr.link->WriteLock(0xFD), 1);  // LB1 stays programmed
+    ASSERT_EQ(avr.link->ReadLock(lock), 1);
+    EXPECT_EQ(lock, 0xFC);
+    EXPECT_EQ(avr.link->WriteAt89LockMode(kAt89LockMode2), 0);  // not an AT89
+    EXPECT_EQ(Blocks(avr.sim.packets), (std::vector<std::string>{"3 in 58 00 00 00 4", "3 in AC E0 00 FE 4",
+                                                                 "3 in AC E0 00 FD 4", "3 in 58 00 00 00 4"}));
+    EXPECT_EQ(avr.sleeps, (std::vector<unsigned>{10, 10}));
+    ASSERT_EQ(avr.link->EraseChip(), 1);
+    ASSERT_EQ(avr.link->ReadLock(lock), 1);
+    EXPECT_EQ(lock, 0xFF);
+
+    Rig at89("AT89S52");
+    at89.Enter();
+    ASSERT_EQ(at89.link->ReadLock(lock), 1);
+    EXPECT_EQ(lock, 0x00);  // a programmed lock bit reads 1
+    for (uint8_t mode : {kAt89LockMode2, kAt89LockMode3, kAt89LockMode4}) {
+        ASSERT_EQ(at89.link->WriteAt89LockMode(mode), 1);
+        ASSERT_EQ(at89.link->ReadLock(lock), 1);
+        EXPECT_EQ(lock, mode == kAt89LockMode2 ? 0x04 : mode == kAt89LockMode3 ? 0x0C : 0x1C);
+    }
+    EXPECT_EQ(at89.link->WriteLock(0xFC), 0);  // the AVR instruction is not sent
+    EXPECT_EQ(Blocks(at89.sim.packets),
+              (std::vector<std::string>{"3 in 24 00 00 00 4", "3 in AC E1 00 00 4", "3 in 24 00 00 00 4",
+                                        "3 in AC E2 00 00 4", "3 in 24 00 00 00 4", "3 in AC E3 00 00 4",
+                                        "3 in 24 00 00 00 4"}));
+    ASSERT_EQ(at89.link->EraseChip(), 1);
+    ASSERT_EQ(at89.link->ReadLock(lock), 1);
+    EXPECT_EQ(lock, 0x00);
+
+    Rig nordic("NRF24LE1");
+    nordic.Enter();
+    EXPECT_EQ(nordic.link->ReadLock(lock), 0);
+    EXPECT_EQ(nordic.link->WriteLock(0xFC), 0);
+    EXPECT_EQ(nordic.link->WriteAt89LockMode(kAt89LockMode3), 0);
+    EXPECT_TRUE(nordic.sim.packets.empty());
+}
+
+// A locked virtual chip as the datasheets describe it: LB1 programmed
+// refuses writes to flash and EEPROM, LB2 too refuses reading them back.
+TEST(ProgrammerLink, ALockedVirtualChip)
+{
+    for (const char* device : {"ATMEGA8", "AT89S52"}) {
+        SCOPED_TRACE(device);
+        Rig rig(device);
+        VirtualChip& chip = *rig.sim.chip;
+        const uint8_t data[2] = {0x12, 0x34};
+        chip.WriteFlash(0, data, 2);
+        uint8_t out[2] = {};
+        chip.lock = 0xFE;  // mode 2: no more programming
+        chip.WriteFlash(2, data, 2);
+        chip.ReadFlash(0, out, 2);
+        EXPECT_EQ(out[0], 0x12);
+        EXPECT_EQ(chip.flash[2], 0xFF);
+        chip.lock = 0xFC;  // mode 3: no verify either
+        chip.ReadFlash(0, out, 2);
+        EXPECT_EQ(out[0], 0xFF);
+        EXPECT_EQ(out[1], 0xFF);
+        EXPECT_EQ(chip.flash[0], 0x12);
+    }
+}
+
 TEST(ProgrammerLink, EraseByManufacturerAndItsFailure)
 {
     Rig nordic("NRF24LE1");

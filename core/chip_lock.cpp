@@ -1,0 +1,77 @@
+#include "chip_lock.h"
+
+#include <optional>
+
+#include "auto_sequence.h"
+#include "text_util.h"
+#include "wire_protocol.h"
+
+namespace morsk {
+namespace {
+
+// Both return the lock byte read back after the write; nullopt when a
+// transfer failed.
+
+// The datasheets' mode with LB1 and LB2 programmed: no programming and no
+// verify; the other lock bits stay as the chip holds them.
+std::optional<uint8_t> LockAvr(ProgrammerLink& link)
+{
+    uint8_t lock = 0, readBack = 0;
+    if (!link.ReadLock(lock) || !link.WriteLock(static_cast<uint8_t>(lock & ~(kLockBitLb1 | kLockBitLb2))) ||
+        !link.ReadLock(readBack))
+        return std::nullopt;
+    return readBack;
+}
+
+bool AvrLocked(uint8_t lock)
+{
+    return (lock & (kLockBitLb1 | kLockBitLb2)) == 0;
+}
+
+// Mode 3 of the AT89S5x, reached through mode 2 as the datasheet asks.
+// Mode 4 (no external execution) is the application's business.
+std::optional<uint8_t> LockAt89(ProgrammerLink& link)
+{
+    uint8_t readBack = 0;
+    if (!link.WriteAt89LockMode(kAt89LockMode2) || !link.WriteAt89LockMode(kAt89LockMode3) ||
+        !link.ReadLock(readBack))
+        return std::nullopt;
+    return readBack;
+}
+
+bool At89Locked(uint8_t bits)
+{
+    // All high is the data line with nothing driving it, not an answer:
+    // LB3 stays unprogrammed, so a locked chip reads a 0 in bit 4.
+    return bits != 0xFF && (bits & (kAt89ReadLb1 | kAt89ReadLb2)) == (kAt89ReadLb1 | kAt89ReadLb2);
+}
+
+}  // namespace
+
+bool LockChipStep(AppState& app, ProgrammerLink& link, char code)
+{
+    const bool atmel = IsAtmelChip(app.profile);
+    const bool avr = atmel && app.profile.family == kFamilyAvr;
+    const bool at89 = atmel && app.profile.family == kFamilyAt89;
+    if (!avr && !at89) {
+        app.AddStatusLine(kLockUnsupportedLine);
+        return false;
+    }
+    const char own = avr ? '6' : '7';
+    if (code != own) {
+        app.AddStatusLine(Format("%s 步骤不适用于此器件, 请用 %s!", StepName(code).c_str(), StepName(own).c_str()));
+        return false;
+    }
+    app.AddStatusLine(kLockStartLine);
+    const std::optional<uint8_t> readBack = avr ? LockAvr(link) : LockAt89(link);
+    const bool locked = readBack && (avr ? AvrLocked(*readBack) : At89Locked(*readBack));
+    if (locked)
+        app.AddStatusLine(Format("加密器件成功! 锁定字节: 0x%02X", *readBack));
+    else if (readBack)
+        app.AddStatusLine(Format("加密器件失败! 锁定字节: 0x%02X", *readBack));
+    else
+        app.AddStatusLine(kLockFailedLine);
+    return locked;
+}
+
+}  // namespace morsk

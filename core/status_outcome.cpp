@@ -24,7 +24,7 @@ LineOutcome ClassifyStatusLine(const std::string& line)
                             "不能备份!"})
         if (EndsWith(line, end))
             return LineOutcome::Failure;
-    for (const char* start : {"读取错误器件ID:", "操作已取消!", kLogFailedLine})
+    for (const char* start : {"读取错误器件ID:", "操作已取消!", kLogFailedLine, kImageBeyondChipLine})
         if (line.rfind(start, 0) == 0)
             return LineOutcome::Failure;
     if (line == kAutoEmptyLine)

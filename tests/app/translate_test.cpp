@@ -28,6 +28,10 @@ TEST(Translate, ComposedLinesInEnglish)
          "Restoring needs consent: the fuses would program RSTDISBL, unprogram SPIEN"},
         {"失败 #2 ATMEL/ATMEGA8: 效验器件失败! (34 ms)", "FAIL #2 ATMEL/ATMEGA8: Verify failed! (34 ms)"},
         {" ATMEL ATMEGA8  2200H*8", " ATMEL ATMEGA8  2200H*8"},
+        {"EEPROM 0x01A3 处不一致, 效验器件失败!", "EEPROM 0x01A3 differs, verify failed!"},
+        {"缓冲区的数据超出了所选器件的容量, 没有编程: data up to address 0x2327, but the flash of ATMEGA8 holds 8192 bytes",
+         "The buffer holds data beyond the selected chip's size, nothing programmed: data up to address 0x2327, but "
+         "the flash of ATMEGA8 holds 8192 bytes"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Translate(c.chinese), c.english) << c.chinese;

@@ -380,6 +380,29 @@ TEST_F(Cli, WithoutTheSimulatorAndNoProgrammerTheOperationFails)
     EXPECT_EQ(r.err, "Warning: no programmer (USB 16c0:05dc) found: is it plugged in?\n");
 }
 
+// The bench: firmware and EEPROM loaded, one auto run; verify
+// against the same files passes, against another .eep it names the address.
+TEST_F(Cli, TheAutoRunWritesTheLoadedEepromAndVerifyComparesIt)
+{
+    WriteFile(dir.File("setup.ini"), "[SETUP]\nAUTO=44513\n");  // blank check, erase, program, verify
+    WriteFile(dir.File("fw.hex"), ":0400000001020304F2\n:00000001FF\n");
+    WriteFile(dir.File("ee.eep"), ":040010001122334442\n:00000001FF\n");
+    WriteFile(dir.File("other.eep"), ":040010001122004475\n:00000001FF\n");
+    const std::string sim = "--simulate --sim-state chip.state --chip ATMEL/ATMEGA8 --load fw.hex ";
+    Result r = Run(sim + "--load ee.eep auto");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("编程FLASH成功!\n编程EEPROM...\n编程EEPROM成功!\n效验器件完成!\n自动已完成!\n"), std::string::npos)
+        << r.out;
+    r = Run(sim + "--load ee.eep verify");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "器件ID:1E 93 07\n效验器件完成!\n");
+    r = Run(sim + "--load other.eep verify");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "器件ID:1E 93 07\nEEPROM 0x0012 处不一致, 效验器件失败!\n");
+    // Without an .eep the EEPROM is not compared: as before.
+    EXPECT_EQ(Run(sim + "verify").status, 0);
+}
+
 // Nothing loaded, nothing programmed: an erased image written by mistake
 // would pass every verify after it. --blank-image says it is meant.
 TEST_F(Cli, ProgrammingWithNothingLoadedIsAUsageError)

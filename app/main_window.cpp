@@ -288,11 +288,18 @@ void MainWindow::Connect()
         connect(MenuAction(id), &QAction::triggered, this, handler);
     };
     onClick(1037, [this] {
+        if (!ReadyToProgram(SequencePrograms(app_.settings.autoSequence)))
+            return;
         RunProduction("auto: " + AutoStepNames(app_.settings.autoSequence),
                       [this](ProductionRun& run) { return RunNumberedAuto(run, app_, link_); });
     });
     onClick(1025, [this] {
-        RunProduction("program", [this](ProductionRun& run) { return run.TakeSerial() && ops_.ProgramDevice(); });
+        if (!ReadyToProgram(true))
+            return;
+        // No serial number is taken for an image that the chip cannot hold.
+        RunProduction("program", [this](ProductionRun& run) {
+            return ops_.ImageFitsChip() && run.TakeSerial() && ops_.ProgramDevice();
+        });
     });
     const auto unnumbered = [this](const char* step, bool (ChipOperations::*operation)()) {
         RunProduction(step, [this, operation](ProductionRun&) { return (ops_.*operation)(); });

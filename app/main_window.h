@@ -44,6 +44,8 @@ class OptionsDialog;
 inline constexpr char kWindowCaption[] = "Morsk Universal Programmer Ver1.0 - USB";
 inline constexpr char kCloseDuringRunQuestion[] = "操作正在进行中。要取消这个操作并退出吗?";
 inline constexpr char kResetCountersQuestion[] = "把成功和失败计数都清零吗?";
+// Before programming a buffer that nothing filled.
+inline constexpr char kBlankBufferQuestion[] = "缓冲区是空的 (全部 FF)。仍要编程吗?";
 inline constexpr char kSaveFailedText[] = "文件保存失败 !!!";
 
 // Menu items of our own beside the original ones.
@@ -144,6 +146,10 @@ private:
     // (main_window_station.cpp). An operation as a production run: its log
     // line, and a serial number when it programs.
     bool RunProduction(const std::string& steps, const std::function<bool(ProductionRun&)>& operation);
+    // Before a program, an auto run that programs, or station mode: false
+    // for images the chip cannot hold (said in the status list), and for
+    // an empty buffer unless the user confirms it.
+    bool ReadyToProgram(bool programs);
     void EditProduction();
     // Kept in setup.ini; the next start shows it.
     void ChooseLanguage(Language language);

@@ -40,6 +40,17 @@ bool MainWindow::RunProduction(const std::string& steps, const std::function<boo
     });
 }
 
+bool MainWindow::ReadyToProgram(bool programs)
+{
+    if (!programs)
+        return true;
+    if (!ops_.ImageFitsChip())
+        return false;
+    return !BufferBlank(app_) ||
+           QMessageBox::question(this, QString::fromUtf8(kWindowCaption), Tr(kBlankBufferQuestion),
+                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+}
+
 void MainWindow::EditProduction()
 {
     if (productionDialog_->Open(production_) != QDialog::Accepted)
@@ -72,6 +83,11 @@ void MainWindow::SetStationMode(bool on)
     auto* cancel = Control<QPushButton>(this, 1028);
     if (on) {
         std::string error;
+        if (!ReadyToProgram(SequencePrograms(app_.settings.autoSequence))) {
+            const QSignalBlocker block(item);
+            item->setChecked(false);
+            return;
+        }
         if (!station_.Claim(error)) {
             app_.AddStatusLine(kProgrammerInUseLine);
             app_.link.diagnostics->Write("Warning: " + error + "\n");

@@ -25,12 +25,14 @@ void ClearImages(DataBuffer& buffer, const ChipProfile& /*profile*/, ClearSelect
         std::fill(buffer.view.begin(), buffer.view.end(), kErasedByte);
         std::fill(buffer.flash.begin(), buffer.flash.end(), kErasedByte);
         std::fill(buffer.eeprom.begin(), buffer.eeprom.end(), kErasedByte);
+        buffer.eepromLoaded = false;
         break;
     case ClearSelector::Flash:
         std::fill(buffer.flash.begin(), buffer.flash.end(), kErasedByte);
         break;
     case ClearSelector::Eeprom:
         std::fill(buffer.eeprom.begin(), buffer.eeprom.end(), kErasedByte);
+        buffer.eepromLoaded = false;
         break;
     default:
         break;
@@ -50,8 +52,12 @@ void ApplyEditedView(DataBuffer& buffer, const ChipProfile& profile, std::span<c
     const uint32_t used = std::min<uint32_t>(flash + UsedEeprom(profile), static_cast<uint32_t>(edited.size()));
     std::copy_n(edited.begin(), used, buffer.view.begin());
     std::copy_n(edited.begin(), std::min(used, flash), buffer.flash.begin());
-    if (used > flash)
-        std::copy_n(edited.begin() + flash, used - flash, buffer.eeprom.begin());
+    if (used > flash) {
+        const auto from = edited.begin() + flash;
+        if (!std::equal(from, from + (used - flash), buffer.eeprom.begin()))
+            buffer.eepromLoaded = true;
+        std::copy_n(from, used - flash, buffer.eeprom.begin());
+    }
 }
 
 uint32_t ComputeChecksum(const DataBuffer& buffer, const ChipProfile& profile)

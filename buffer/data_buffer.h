@@ -21,6 +21,10 @@ struct DataBuffer {
     std::vector<uint8_t> eeprom = std::vector<uint8_t>(kEepromCapacity, 0xFF);
     std::vector<uint8_t> view = std::vector<uint8_t>(kViewCapacity, 0xFF);
     uint32_t checksum = 0;
+    // The EEPROM image holds what the user asked for (a file, an edit, a
+    // read of the chip), even when that is all 0xFF; an image nobody
+    // filled is not the chip's EEPROM content to write or compare.
+    bool eepromLoaded = false;
 };
 
 // The sizes in use, never beyond the capacities (the loader refuses larger
@@ -35,7 +39,8 @@ void ClearImages(DataBuffer& buffer, const ChipProfile& profile, ClearSelector s
 void ComposeView(DataBuffer& buffer, const ChipProfile& profile);
 // Takes an edited copy of the view back: its first flash-size bytes into
 // the flash image, the rest into the EEPROM image, and the view itself.
-// Bytes beyond the view's length in use are ignored.
+// Bytes beyond the view's length in use are ignored. An edit of the
+// EEPROM part makes the EEPROM image loaded.
 void ApplyEditedView(DataBuffer& buffer, const ChipProfile& profile, std::span<const uint8_t> edited);
 uint32_t ComputeChecksum(const DataBuffer& buffer, const ChipProfile& profile);
 // "效验和: 0021DE00H", as the main window and the buffer editor show it.

@@ -59,13 +59,13 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& rea
     return true;
 }
 
-namespace {
-
 std::string SizeReason(uint64_t highest, const char* memory, uint32_t size, const ChipProfile& profile)
 {
     return Format("data up to address 0x%llX, but the %s of %s holds %u bytes",
                   static_cast<unsigned long long>(highest), memory, profile.deviceName, size);
 }
+
+namespace {
 
 struct HexTargets {
     std::vector<uint8_t> flash;
@@ -174,8 +174,10 @@ LoadResult LoadProgramFile(const std::string& path, ProgramFileState& file, Data
     // Everything checked: now the images change, all at once.
     if (!t.flash.empty())
         buffer.flash = std::move(t.flash);
-    if (!t.eeprom.empty())
+    if (!t.eeprom.empty()) {
         buffer.eeprom = std::move(t.eeprom);
+        buffer.eepromLoaded = true;
+    }
     file.fileName = FileNameOf(path);
     file.extension = UpperExtension(path);
     file.fullPath = path;

@@ -47,6 +47,10 @@ LoadResult LoadProgramFile(const std::string& path, ProgramFileState& file, Data
                            const ChipProfile& profile, Notifier& notifier, StatusSink& status,
                            std::string* note = nullptr);
 
+// Why data does not fit the chip: "data up to address 0xBB7, but the
+// flash of AT89C2051 holds 2048 bytes". `highest` is the last address used.
+std::string SizeReason(uint64_t highest, const char* memory, uint32_t size, const ChipProfile& profile);
+
 // The whole file (up to 64 MiB), or false with the system's reason; a
 // folder is refused.
 bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& reason);

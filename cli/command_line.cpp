@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <functional>
 
+#include "auto_sequence.h"
+
 namespace morsk::cli {
 
 namespace {
@@ -22,6 +24,8 @@ const std::string& UsageText()
         "  --load FILE          load a program file (.bin, .hex, .eep) first; repeatable\n") +
         kProgrammerOptionsHelp +
         "  --skip-blank         program only the used part of the images (also SkipBlank=1 in setup.ini)\n"
+        "  --blank-image        let program, auto and watch write an all-FF image when nothing\n"
+        "                       is loaded (without it they refuse: name the image with --load)\n"
         "  --serial-next N      write serial number N (then N+Step ...) for this call, leaving the\n"
         "                       [SERIAL] counter of setup.ini alone; --no-serial: write none\n"
         "  --log FILE           append one CSV line per run to FILE (also [LOG] File= in setup.ini)\n"
@@ -56,6 +60,20 @@ std::string ArgumentsWanted(const CommandSpec& command)
 }
 
 }  // namespace
+
+std::string CommandWithoutImage(const Options& options, const char* autoSequence)
+{
+    bool loaded = !options.loads.empty() || options.blankImage;
+    for (const std::vector<std::string>& cmd : options.commands) {
+        if (cmd[0] == "read")
+            loaded = true;
+        const bool programs = cmd[0] == "program" ||
+                              ((cmd[0] == "auto" || cmd[0] == "watch") && SequencePrograms(autoSequence));
+        if (programs && !loaded)
+            return cmd[0];
+    }
+    return {};
+}
 
 int ParseCommandLine(const std::vector<std::string>& args, Options& options, std::string& out, std::string& err)
 {
@@ -109,6 +127,10 @@ int ParseCommandLine(const std::vector<std::string>& args, Options& options, std
         }
         if (a == "--skip-blank") {
             options.skipBlank = true;
+            continue;
+        }
+        if (a == "--blank-image") {
+            options.blankImage = true;
             continue;
         }
         if (a == "--force") {

@@ -29,6 +29,9 @@ struct Options {
     std::vector<std::string> loads;
     ProgrammerOptions programmer;
     bool skipBlank = false;
+    // program, auto and watch may write the all-0xFF image of a buffer
+    // that no --load filled.
+    bool blankImage = false;
     bool force = false;
     // Serial numbers and the log, over setup.ini's [SERIAL] and [LOG].
     std::optional<uint64_t> serialNext;
@@ -38,6 +41,11 @@ struct Options {
     Language language = Language::Chinese;
     std::vector<std::vector<std::string>> commands;
 };
+
+// The first command that would program the chip with an image nobody
+// loaded (no --load, no read before it, no --blank-image): program, or
+// auto and watch when `autoSequence` has a Program step. Empty when none.
+std::string CommandWithoutImage(const Options& options, const char* autoSequence);
 
 // Fills `options` from the arguments after the program name. -1 to go on,
 // or the exit status; `out` and `err` then hold what to print.

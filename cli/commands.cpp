@@ -217,6 +217,8 @@ bool Watch(Context& c, const Arguments&)
 {
     ChipWatch watch(c.station, c.production);
     AppState& app = c.app();
+    if (SequencePrograms(app.settings.autoSequence) && !c.station.ops().ImageFitsChip())
+        return false;  // not one chip could be programmed with these images
     c.ui.quiet = true;
     std::fputs(Translate("等待器件...\n").c_str(), stdout);
     std::fflush(stdout);
@@ -303,7 +305,9 @@ const std::vector<CommandSpec>& CommandSpecs()
         {"erase", 0, true, nullptr, Operation<&ChipOperations::EraseDevice>},
         {"blank", 0, true, nullptr, Operation<&ChipOperations::BlankCheckDevice>},
         {"program", 0, true, nullptr, [](Context& c, const Arguments& a) {
-             return (!c.run || c.run->TakeSerial()) && Operation<&ChipOperations::ProgramDevice>(c, a);
+             // No serial number is taken for an image that the chip cannot hold.
+             return c.station.ops().ImageFitsChip() && (!c.run || c.run->TakeSerial()) &&
+                    Operation<&ChipOperations::ProgramDevice>(c, a);
          }},
         {"read", 0, true, nullptr, Operation<&ChipOperations::ReadDevice>},
         {"verify", 0, true, nullptr, Operation<&ChipOperations::VerifyDevice>},

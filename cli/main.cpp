@@ -111,6 +111,14 @@ int main(int argc, char** argv)
     }
     if (options.logFile)
         production.logFile = *options.logFile;
+    // An erased buffer written by mistake would pass every check after it.
+    if (const std::string command = CommandWithoutImage(options, app.settings.autoSequence); !command.empty()) {
+        std::fprintf(stderr,
+                     "morsk-cli: %s: no image loaded; name it with --load FILE, or add --blank-image to "
+                     "program an all-FF image\n",
+                     command.c_str());
+        return kExitUsage;
+    }
     // With --chip auto the files are checked against the identified chip.
     if (!options.chipAuto)
         if (const int status = LoadFiles(app, options.loads); status >= 0)

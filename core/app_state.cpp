@@ -1,6 +1,7 @@
 #include "app_state.h"
 #include "status_outcome.h"
 
+#include <algorithm>
 #include <span>
 
 #include "byte_util.h"
@@ -96,11 +97,30 @@ void ChangeChip(AppState& app, int manufIndex, int deviceIndex)
     // buffer editor describe what a program would write.
     ComposeView(app.buffer, app.profile);
     RefreshChecksum(app);
-    const auto beyond = [](const std::vector<uint8_t>& image, uint32_t used) {
-        return !AllErased(std::span<const uint8_t>(image).subspan(used));
-    };
-    if (beyond(app.buffer.flash, UsedFlash(app.profile)) || beyond(app.buffer.eeprom, UsedEeprom(app.profile)))
+    if (!ImageBeyondChipReason(app).empty())
         app.AddStatusLine(kBufferBeyondChipLine);
+}
+
+std::string ImageBeyondChipReason(const AppState& app)
+{
+    // The last byte other than 0xFF past the chip's size, if any.
+    const auto beyond = [](const std::vector<uint8_t>& image, uint32_t used) -> std::optional<uint64_t> {
+        const auto last = std::find_if(image.rbegin(), image.rend() - used, [](uint8_t b) { return b != kErasedByte; });
+        if (last == image.rend() - used)
+            return std::nullopt;
+        return static_cast<uint64_t>(image.rend() - last) - 1;
+    };
+    if (const auto highest = beyond(app.buffer.flash, UsedFlash(app.profile)))
+        return SizeReason(*highest, "flash", UsedFlash(app.profile), app.profile);
+    if (const auto highest = beyond(app.buffer.eeprom, UsedEeprom(app.profile)))
+        return SizeReason(*highest, "EEPROM", UsedEeprom(app.profile), app.profile);
+    return {};
+}
+
+bool BufferBlank(const AppState& app)
+{
+    return AllErased(std::span<const uint8_t>(app.buffer.flash).first(UsedFlash(app.profile))) &&
+           AllErased(std::span<const uint8_t>(app.buffer.eeprom).first(UsedEeprom(app.profile)));
 }
 
 bool SaidIfNotSaved(AppState& app, bool saved)

@@ -120,5 +120,15 @@ inline constexpr char kSettingsNotSavedLine[] = "设置未能保存到 setup.ini
 bool SaidIfNotSaved(AppState& app, bool saved);
 
 inline constexpr char kBufferBeyondChipLine[] = "注意: 缓冲区中的数据超出了所选器件的容量!";
+// Before the reason of a program refused for that; nothing is sent.
+inline constexpr char kImageBeyondChipLine[] = "缓冲区的数据超出了所选器件的容量, 没有编程: ";
+
+// Why the images do not fit the selected chip (data beyond its flash or
+// EEPROM), in the words of a refused load; empty when they fit.
+std::string ImageBeyondChipReason(const AppState& app);
+
+// The used parts of both images are all 0xFF: programming would write an
+// erased chip.
+bool BufferBlank(const AppState& app);
 
 }  // namespace morsk

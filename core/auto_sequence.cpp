@@ -40,6 +40,12 @@ std::string AutoStepNames(const char* sequence)
     return names;
 }
 
+bool SequencePrograms(const char* sequence)
+{
+    const std::vector<char> codes = SequenceCodes(sequence);
+    return std::find(codes.begin(), codes.end(), '1') != codes.end();
+}
+
 std::string StepName(char code)
 {
     if (code >= '1' && code < '1' + kStepCount)
@@ -65,6 +71,8 @@ bool RunAuto(AppState& app, ProgrammerLink& link)
         return false;
     }
     ChipOperations ops(app, link);
+    if (SequencePrograms(app.settings.autoSequence) && !ops.ImageFitsChip())
+        return false;  // refused before the chip was touched: nothing to count
     auto countFailure = [&app] {
         ++app.failureCount;
         app.ShowCounters();
@@ -81,13 +89,15 @@ bool RunAuto(AppState& app, ProgrammerLink& link)
             break;
         switch (code) {
         case '1':
-            allOk &= ops.ProgramFlashStep() && ops.WriteSerialEepromStep();
+            // A loaded EEPROM image carries the serial number already.
+            allOk &= ops.ProgramFlashStep() &&
+                     (ops.EepromLoaded() ? ops.ProgramEepromStep() : ops.WriteSerialEepromStep());
             break;
         case '2':
             allOk &= ops.ReadChip(ChipOperations::ReadLines::AutoStep);
             break;
         case '3':
-            allOk &= ops.VerifyStep() && ops.VerifySerialEepromStep();
+            allOk &= ops.VerifyStep() && (ops.EepromLoaded() || ops.VerifySerialEepromStep());
             break;
         case '4':
             allOk &= ops.BlankCheckStep();

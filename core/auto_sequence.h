@@ -29,6 +29,9 @@ std::vector<char> SequenceCodes(const char* sequence);
 // "Erase Program Verify": the names of a stored sequence's steps.
 std::string AutoStepNames(const char* sequence);
 
+// The sequence has a Program step: it writes the images to the chip.
+bool SequencePrograms(const char* sequence);
+
 // The editor's name of a step code "1".."7"; empty for anything else.
 std::string StepName(char code);
 // The code of a step name; '0' for a name that is none of them.
@@ -37,7 +40,8 @@ char StepCode(const std::string& name);
 // One run of the stored sequence. A run counts as a success only when it
 // reached its end and every step it performed succeeded; every other run
 // counts as a failure. Both counters are shown at the end. A sequence with
-// no chip step runs nothing and counts nothing.
+// no chip step runs nothing and counts nothing; nor does one that would
+// program images the chip cannot hold.
 bool RunAuto(AppState& app, ProgrammerLink& link);
 
 }  // namespace morsk

@@ -104,6 +104,35 @@ bool ChipOperations::ProgramFlashStep()
     return ok;
 }
 
+bool ChipOperations::EepromLoaded() const
+{
+    if (!IsAtmel() || UsedEeprom(app_.profile) == 0 || !app_.ImagesToProgram().eepromLoaded)
+        return false;
+    // With skipBlank an all-0xFF image is not written, so not compared.
+    return !(app_.settings.skipBlank && AllErased(EepromImage(app_)));
+}
+
+bool ChipOperations::ProgramEepromStep()
+{
+    Line("编程EEPROM...");
+    // With skipBlank an all-0xFF EEPROM image is not written, so the
+    // chip keeps the EEPROM data it has (an erase clears it anyway).
+    const bool skip = app_.settings.skipBlank && AllErased(EepromImage(app_));
+    const bool ok =
+        skip || link_.WriteMemory(MemoryKind::Eeprom, EepromImage(app_), app_.profile.eepromPageSize) == 1;
+    Line(ok ? "编程EEPROM成功!" : "编程EEPROM错误...!");
+    return ok;
+}
+
+bool ChipOperations::ImageFitsChip()
+{
+    const std::string reason = ImageBeyondChipReason(app_);
+    if (reason.empty())
+        return true;
+    app_.AddStatusLine(kImageBeyondChipLine + reason);
+    return false;
+}
+
 bool ChipOperations::ReadFlashStep(std::span<uint8_t> destination)
 {
     Line("读FLASH...");
@@ -135,15 +164,32 @@ bool ChipOperations::CompareFlash()
     return link_.CompareMemory(MemoryKind::Flash, FlashImage(app_), app_.profile.flashPageSize, large) == 0;
 }
 
-bool ChipOperations::VerifyVerdict(bool match)
+std::string ChipOperations::CompareImages()
 {
-    Line(match ? "效验器件完成!" : "效验器件失败!");
-    return match;
+    if (!CompareFlash())
+        return "效验器件失败!";
+    if (!EepromLoaded())
+        return {};
+    const std::span<const uint8_t> image = EepromImage(app_);
+    // Written whole, so compared whole: an 0xFF in the image is a byte too.
+    std::vector<uint8_t> chip(image.size(), kErasedByte);
+    if (link_.ReadMemory(MemoryKind::Eeprom, chip) != 1)
+        return "效验器件失败!";
+    const auto differ = std::mismatch(image.begin(), image.end(), chip.begin());
+    if (differ.first == image.end())
+        return {};
+    return Format(kEepromDiffersLine, static_cast<unsigned>(differ.first - image.begin()));
+}
+
+bool ChipOperations::VerifyVerdict(const std::string& failure)
+{
+    Line(failure.empty() ? "效验器件完成!" : failure.c_str());
+    return failure.empty();
 }
 
 bool ChipOperations::VerifyStep()
 {
-    return VerifyVerdict(CompareFlash());
+    return VerifyVerdict(CompareImages());
 }
 
 bool ChipOperations::WriteSerialEepromStep()
@@ -212,22 +258,14 @@ bool ChipOperations::BlankCheckStep()
 
 bool ChipOperations::ProgramDevice()
 {
-    // Nothing is written into an empty socket or into another chip.
-    if (!InitProgrammer() || !IdentifyChip())
+    // Nothing is written into an empty socket or into another chip, nor
+    // the first part of an image that the chip cannot hold.
+    if (!ImageFitsChip() || !InitProgrammer() || !IdentifyChip())
         return false;
     if (!ProgramFlashStep())
         return false;  // programming mode stays entered
-    if (IsAtmel() && UsedEeprom(app_.profile) != 0) {
-        Line("编程EEPROM...");
-        // With skipBlank an all-0xFF EEPROM image is not written, so the
-        // chip keeps the EEPROM data it has (an erase clears it anyway).
-        const bool skip = app_.settings.skipBlank && AllErased(EepromImage(app_));
-        const bool ok =
-            skip || link_.WriteMemory(MemoryKind::Eeprom, EepromImage(app_), app_.profile.eepromPageSize) == 1;
-        Line(ok ? "编程EEPROM成功!" : "编程EEPROM错误...!");
-        if (!ok)
-            return false;
-    }
+    if (IsAtmel() && UsedEeprom(app_.profile) != 0 && !ProgramEepromStep())
+        return false;
     link_.LeaveProgramming();
     Line("编程器件完成!");
     return true;
@@ -260,8 +298,10 @@ bool ChipOperations::ReadChip(ReadLines lines)
     }
     if (ok) {
         std::copy(flash.begin(), flash.end(), app_.buffer.flash.begin());
-        if (!IsNordic())
+        if (!IsNordic() && !eeprom.empty()) {
             std::copy(eeprom.begin(), eeprom.end(), app_.buffer.eeprom.begin());
+            app_.buffer.eepromLoaded = true;
+        }
         ComposeView(app_.buffer, app_.profile);
         ShowDataFromChip(app_);
     }
@@ -282,9 +322,9 @@ bool ChipOperations::VerifyDevice()
 {
     if (!InitProgrammer() || !IdentifyChip())
         return false;
-    const bool match = CompareFlash();
+    const std::string failure = CompareImages();
     link_.LeaveProgramming();
-    return VerifyVerdict(match);
+    return VerifyVerdict(failure);
 }
 
 bool ChipOperations::BlankCheckDevice()

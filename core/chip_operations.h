@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "app_state.h"
@@ -20,6 +21,8 @@ inline constexpr char kSocketHoldsLine[] = "插座中的器件是: ";
 // changed the chip.
 inline constexpr char kCancelledLine[] = "操作已取消!";
 inline constexpr char kCancelledPartlyWrittenLine[] = "操作已取消! 器件可能只写入了一部分";
+// Verify: the first EEPROM address whose byte differs from the image.
+inline constexpr char kEepromDiffersLine[] = "EEPROM 0x%04X 处不一致, 效验器件失败!";
 
 // How much of the flash image a write must cover when only the used part
 // is programmed: from 0 to the end of the last page that holds a byte
@@ -37,6 +40,14 @@ public:
     bool IdentifyChip();
     bool EraseStep();
     bool ProgramFlashStep();
+    // ATMEL: the EEPROM image, as the program button writes it.
+    bool ProgramEepromStep();
+    // The EEPROM image holds data for an ATMEL chip with EEPROM: the auto
+    // run writes it and every verify compares it.
+    bool EepromLoaded() const;
+    // False, with the reason as a status line, when the images hold data
+    // beyond the chip's flash or EEPROM; a program must not start then.
+    bool ImageFitsChip();
     // Read the used part of the chip's memory into the first bytes of
     // `destination`, which must hold at least the chip's size.
     bool ReadFlashStep(std::span<uint8_t> destination);
@@ -44,7 +55,8 @@ public:
     bool ReadEepromStep(std::span<uint8_t> destination);
     bool ReadEepromStep() { return ReadEepromStep(app_.buffer.eeprom); }
     bool IsImageBlank(std::span<const uint8_t> flash, std::span<const uint8_t> eeprom) const;
-    // Compares the chip's flash with the flash image and adds the outcome.
+    // Compares the chip's flash with the flash image, and the EEPROM when
+    // it is loaded, and adds the outcome.
     bool VerifyStep();
     // A serial number in the EEPROM, for the auto run, whose steps leave
     // the EEPROM alone otherwise: written, and compared. Nothing to do
@@ -78,7 +90,9 @@ private:
     bool BlankRead(std::vector<uint8_t>& flash, std::vector<uint8_t>& eeprom);
     bool BlankVerdict(bool readOk, const std::vector<uint8_t>& flash, const std::vector<uint8_t>& eeprom);
     bool CompareFlash();
-    bool VerifyVerdict(bool match);
+    // Empty when the chip matches; else the verdict line.
+    std::string CompareImages();
+    bool VerifyVerdict(const std::string& failure);
     void Line(const char* text) { app_.AddStatusLine(text); }
 
     AppState& app_;

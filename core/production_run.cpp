@@ -1,6 +1,7 @@
 #include "production_run.h"
 
 #include "auto_sequence.h"
+#include "chip_operations.h"
 #include "ini_file.h"
 #include "text_util.h"
 
@@ -67,6 +68,9 @@ bool ProductionRun::TakeSerial()
 
 bool RunNumberedAuto(ProductionRun& run, AppState& app, ProgrammerLink& link)
 {
+    // A number is not taken for a run that will not start.
+    if (SequencePrograms(app.settings.autoSequence) && !ChipOperations(app, link).ImageFitsChip())
+        return false;
     if (run.TakeSerial())
         return RunAuto(app, link);
     ++app.failureCount;

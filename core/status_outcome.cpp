@@ -26,7 +26,7 @@ LineOutcome ClassifyStatusLine(const std::string& line)
                             "不能备份!", kLockUnsupportedLine, kNoFusesLine})
         if (EndsWith(line, end))
             return LineOutcome::Failure;
-    for (const char* start : {"读取错误器件ID:", "操作已取消!", kLogFailedLine, kLockFailedLine})
+    for (const char* start : {"读取错误器件ID:", "操作已取消!", kLogFailedLine, kLockFailedLine, kImageBeyondChipLine})
         if (line.rfind(start, 0) == 0)
             return LineOutcome::Failure;
     if (line.find(kLockStepMismatch) != std::string::npos)

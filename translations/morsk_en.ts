@@ -40,6 +40,10 @@
       <translation>(read from chip </translation>
     </message>
     <message>
+      <source>EEPROM 0x%04X 处不一致, 效验器件失败!</source>
+      <translation>EEPROM 0x%04X differs, verify failed!</translation>
+    </message>
+    <message>
       <source>EEPROM文件(*.EEP)</source>
       <translation>EEPROM files (*.EEP)</translation>
     </message>
@@ -756,6 +760,14 @@ Select this chip?</translation>
     <message>
       <source>给每个编程的器件写入序列号</source>
       <translation>Write a serial number into every programmed chip</translation>
+    </message>
+    <message>
+      <source>缓冲区是空的 (全部 FF)。仍要编程吗?</source>
+      <translation>The buffer is empty (all FF). Program anyway?</translation>
+    </message>
+    <message>
+      <source>缓冲区的数据超出了所选器件的容量, 没有编程: </source>
+      <translation>The buffer holds data beyond the selected chip's size, nothing programmed: </translation>
     </message>
     <message>
       <source>编  程</source>

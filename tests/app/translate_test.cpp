@@ -34,6 +34,10 @@ TEST(Translate, ComposedLinesInEnglish)
         {"NORDIC 器件无法通过ID区分: 请确认插座中是 NRF24LU1P-F16",
          "NORDIC chips cannot be told apart by their ID: make sure the socket holds NRF24LU1P-F16"},
         {"失败 #3 NORDIC/NRF24LE1: 此器件不支持加密! (12 ms)", "FAIL #3 NORDIC/NRF24LE1: This chip cannot be locked! (12 ms)"},
+        {"EEPROM 0x01A3 处不一致, 效验器件失败!", "EEPROM 0x01A3 differs, verify failed!"},
+        {"缓冲区的数据超出了所选器件的容量, 没有编程: data up to address 0x2327, but the flash of ATMEGA8 holds 8192 bytes",
+         "The buffer holds data beyond the selected chip's size, nothing programmed: data up to address 0x2327, but "
+         "the flash of ATMEGA8 holds 8192 bytes"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Translate(c.chinese), c.english) << c.chinese;

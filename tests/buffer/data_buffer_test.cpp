@@ -57,6 +57,37 @@ TEST(DataBuffer, ClearSelectorsClearTheirWholeArea)
     EXPECT_TRUE(std::all_of(fresh.view.begin(), fresh.view.end(), [](uint8_t v) { return v == 0xFF; }));
 }
 
+// Whether the EEPROM image holds data decides whether the auto run writes
+// it: an edit of the flash alone must not make an untouched EEPROM image
+// (all 0xFF) into data that would overwrite the chip's EEPROM.
+TEST(DataBuffer, TheEepromImageIsLoadedByAnEditOfItsOwnOrNothing)
+{
+    const ChipProfile p = Chip(64, 16);
+    struct Case {
+        const char* name;
+        size_t edited;  // offset in the view
+        uint8_t value;
+        bool loaded;
+    } const cases[] = {
+        {"flash edited", 3, 0x00, false},
+        {"EEPROM edited", 64 + 5, 0x00, true},
+        {"EEPROM byte set to what it was", 64 + 5, 0xFF, false},
+    };
+    for (const Case& c : cases) {
+        DataBuffer b;
+        std::vector<uint8_t> view(b.view.begin(), b.view.begin() + 80);
+        view[c.edited] = c.value;
+        ApplyEditedView(b, p, view);
+        EXPECT_EQ(b.eepromLoaded, c.loaded) << c.name;
+    }
+    DataBuffer b;
+    b.eepromLoaded = true;
+    ClearImages(b, p, ClearSelector::Flash);
+    EXPECT_TRUE(b.eepromLoaded);
+    ClearImages(b, p, ClearSelector::Eeprom);
+    EXPECT_FALSE(b.eepromLoaded);
+}
+
 TEST(DataBuffer, ComposeLaysTheImagesEndToEnd)
 {
     DataBuffer b;

@@ -157,7 +157,7 @@ TEST_F(Cli, AutoAndFuses)
     WriteFile(dir.File("setup.ini"), "[SETUP]\nManufIndex=0\nDeviceIndex=0\nAUTO=3512\n");
     const std::string before = ReadFile(dir.File("setup.ini"));
     const std::string sim = "--simulate --sim-state chip.state ";
-    Result r = Run(sim + "auto");
+    Result r = Run(sim + "--blank-image auto");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "器件ID:1E 93 07\n擦除芯片...\n擦除芯片成功!\n编程FLASH...\n编程FLASH成功!\n读FLASH...\n"
                      "读FLASH成功!\n读EEPROM...\n读EEPROM成功!\n自动已完成!\nsuccess: 1\nfailure: 0\n");
@@ -168,7 +168,7 @@ TEST_F(Cli, AutoAndFuses)
     EXPECT_EQ(Run(sim + "fuses-read").out, "fuses: E4 C9 FE\n");
     EXPECT_EQ(ReadFile(dir.File("setup.ini")), before);  // never written
 
-    r = Run("--simulate --sim-chip none auto");
+    r = Run("--simulate --sim-chip none --blank-image auto");
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "找不到器件!\nsuccess: 0\nfailure: 1\n");
 
@@ -410,10 +410,66 @@ TEST_F(Cli, SigtermStopsAWriteAndSaysSo)
 
 TEST_F(Cli, WithoutTheSimulatorAndNoProgrammerTheOperationFails)
 {
-    const Result r = Run("--chip ATMEL/ATMEGA8 program");
+    const Result r = Run("--chip ATMEL/ATMEGA8 --blank-image program");
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "下载器初始化出错!\n");
     EXPECT_EQ(r.err, "Warning: no programmer (USB 16c0:05dc) found: is it plugged in?\n");
+}
+
+// The bench: firmware and EEPROM loaded, one auto run; verify
+// against the same files passes, against another .eep it names the address.
+TEST_F(Cli, TheAutoRunWritesTheLoadedEepromAndVerifyComparesIt)
+{
+    WriteFile(dir.File("setup.ini"), "[SETUP]\nAUTO=44513\n");  // blank check, erase, program, verify
+    WriteFile(dir.File("fw.hex"), ":0400000001020304F2\n:00000001FF\n");
+    WriteFile(dir.File("ee.eep"), ":040010001122334442\n:00000001FF\n");
+    WriteFile(dir.File("other.eep"), ":040010001122004475\n:00000001FF\n");
+    const std::string sim = "--simulate --sim-state chip.state --chip ATMEL/ATMEGA8 --load fw.hex ";
+    Result r = Run(sim + "--load ee.eep auto");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("编程FLASH成功!\n编程EEPROM...\n编程EEPROM成功!\n效验器件完成!\n自动已完成!\n"), std::string::npos)
+        << r.out;
+    r = Run(sim + "--load ee.eep verify");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "器件ID:1E 93 07\n效验器件完成!\n");
+    r = Run(sim + "--load other.eep verify");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "器件ID:1E 93 07\nEEPROM 0x0012 处不一致, 效验器件失败!\n");
+    // Without an .eep the EEPROM is not compared: as before.
+    EXPECT_EQ(Run(sim + "verify").status, 0);
+}
+
+// Nothing loaded, nothing programmed: an erased image written by mistake
+// would pass every verify after it. --blank-image says it is meant.
+TEST_F(Cli, ProgrammingWithNothingLoadedIsAUsageError)
+{
+    WriteFile(dir.File("setup.ini"), "[SETUP]\nAUTO=3513\n");
+    WriteFile(dir.File("fw.bin"), std::string(100, '\x42'));
+    const std::string sim = "--simulate --sim-state chip.state --chip ATMEL/ATMEGA8 ";
+    ASSERT_EQ(Run(sim + "--load fw.bin program").status, 0);
+    const std::string programmed = ReadFile(dir.File("chip.state"));
+    for (const char* command : {"program", "auto", "watch", "erase program", "--chip auto program"}) {
+        const Result r = Run(sim + command);
+        EXPECT_EQ(r.status, 2) << command;
+        EXPECT_EQ(r.out, "") << command;
+        const std::string name = std::string(command).substr(std::string(command).rfind(' ') + 1);
+        EXPECT_EQ(r.err, "morsk-cli: " + name +
+                             ": no image loaded; name it with --load FILE, or add --blank-image to program an "
+                             "all-FF image\n")
+            << command;
+    }
+    EXPECT_EQ(ReadFile(dir.File("chip.state")), programmed);  // not touched
+
+    // What needs no image: a sequence without Program, a read before
+    // program (a copy), and an all-FF image on purpose.
+    WriteFile(dir.File("setup.ini"), "[SETUP]\nAUTO=254\n");  // erase, blank check
+    Result r = Run(sim + "auto");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(Run(sim + "read program").status, 0);
+    r = Run(sim + "--blank-image program");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "器件ID:1E 93 07\n编程FLASH...\n编程FLASH成功!\n编程EEPROM...\n编程EEPROM成功!\n编程器件完成!\n");
+    EXPECT_NE(Run("--help").out.find("--blank-image"), std::string::npos);
 }
 
 }  // namespace

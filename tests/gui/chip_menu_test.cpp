@@ -18,6 +18,7 @@ namespace {
 
 using test::Click;
 constexpr auto Choose = test::ChooseFile;
+using test::ModalHand;
 using test::WindowRig;
 using Lines = std::vector<std::string>;
 
@@ -133,6 +134,7 @@ TEST(StationMode, APassAFailAndCancel)
 {
     WindowRig rig("[SETUP]\nAUTO=213\n[SERIAL]\nEnabled=1\nAddress=0x1FF0\nNext=7\n", test::Simulated());
     VirtualProgrammer* sim = rig.window->session().simulator();
+    rig.app->buffer.flash[0] = 0x12;  // not an empty buffer: no question
     rig.window->MenuAction(kMenuStation)->trigger();
     ASSERT_TRUE(rig.window->stationMode());
     EXPECT_FALSE(Control<QPushButton>(rig.window.get(), 1025)->isEnabled());
@@ -161,6 +163,79 @@ TEST(StationMode, APassAFailAndCancel)
     EXPECT_FALSE(rig.window->stationMode());
     EXPECT_FALSE(rig.window->MenuAction(kMenuStation)->isChecked());
     EXPECT_TRUE(Control<QPushButton>(rig.window.get(), 1025)->isEnabled());
+}
+
+}  // namespace
+}  // namespace morsk
+
+namespace morsk {
+namespace {
+
+// Before programming an empty buffer the window asks once: 否 does
+// nothing, 是 programs. Station mode asks when it starts; a sequence
+// without a Program step asks nothing. A buffer beyond the chip is refused
+// without a question, and nothing reaches the programmer.
+TEST(ProgramGuards, AnEmptyBufferIsProgrammedOnlyWhenTheUserSaysSo)
+{
+    WindowRig rig("[SETUP]\nAUTO=213\n", test::Simulated());
+    VirtualProgrammer* sim = rig.window->session().simulator();
+    sim->record = true;
+    const ModalHand::Box question{kBlankBufferQuestion, kWindowCaption};
+    // A picture of the question, taken while it is open.
+    QTimer picture;
+    bool pictured = false;
+    QObject::connect(&picture, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); box && !pictured) {
+            pictured = true;
+            test::Screenshot(box, "blank-buffer-question.png");
+        }
+    });
+    picture.start(1);
+
+    for (const int button : {1025, 1037}) {
+        SCOPED_TRACE(button);
+        rig.hand.boxes.clear();
+        sim->packets.clear();
+        const std::vector<std::string> before = rig.StatusLines();
+        rig.hand.answers.push_back(QMessageBox::No);
+        Click(rig.window.get(), button);
+        EXPECT_EQ(rig.hand.boxes, (std::vector<ModalHand::Box>{question}));
+        EXPECT_EQ(rig.StatusLines(), before);
+        EXPECT_TRUE(sim->packets.empty());
+
+        rig.hand.answers.push_back(QMessageBox::Yes);
+        Click(rig.window.get(), button);
+        EXPECT_EQ(rig.hand.boxes.size(), 2u);
+        EXPECT_EQ(rig.StatusLines().back(), button == 1025 ? "编程器件完成!" : "自动已完成!");
+    }
+    picture.stop();
+
+    rig.hand.boxes.clear();
+    rig.hand.answers.push_back(QMessageBox::No);
+    rig.window->MenuAction(kMenuStation)->trigger();
+    EXPECT_EQ(rig.hand.boxes, (std::vector<ModalHand::Box>{question}));
+    EXPECT_FALSE(rig.window->stationMode());
+    EXPECT_FALSE(rig.window->MenuAction(kMenuStation)->isChecked());
+
+    // Erase and blank check need no image.
+    SetAutoSequence(rig.app->settings, "254");
+    Click(rig.window.get(), 1037);
+    EXPECT_EQ(rig.hand.boxes.size(), 1u);
+    EXPECT_EQ(rig.StatusLines().back(), "自动已完成!");
+
+    // Data past the ATMEGA8's 8 KiB: refused, not asked.
+    SetAutoSequence(rig.app->settings, "213");
+    rig.app->buffer.flash[0x2100] = 0x00;
+    sim->packets.clear();
+    const std::string refused =
+        std::string(kImageBeyondChipLine) + "data up to address 0x2100, but the flash of ATMEGA8 holds 8192 bytes";
+    Click(rig.window.get(), 1025);
+    Click(rig.window.get(), 1037);
+    rig.window->MenuAction(kMenuStation)->trigger();
+    EXPECT_EQ(LastLines(rig, 3), (Lines{refused, refused, refused}));
+    EXPECT_FALSE(rig.window->stationMode());
+    EXPECT_EQ(rig.hand.boxes.size(), 1u);
+    EXPECT_TRUE(sim->packets.empty());
 }
 
 }  // namespace

@@ -429,6 +429,7 @@ TEST(MainWindow, AProgrammerThatAnotherProcessDrivesIsLeftAlone)
     std::string error;
     ASSERT_TRUE(other.Acquire("sim-" + VirtualProgrammer::PortPath(0), error)) << error;
     const uint64_t before = sim->transfers;
+    rig.app->buffer.flash[0] = 0x12;  // not an empty buffer: no question
     Click(rig.window.get(), 1025);
     // The fuse dialog's read goes through the same lock.
     rig.hand.Then([](QWidget* dialog) {
@@ -442,6 +443,7 @@ TEST(MainWindow, AProgrammerThatAnotherProcessDrivesIsLeftAlone)
     EXPECT_TRUE(sim->packets.empty());
 
     other.Release();
+    rig.app->buffer.flash[0] = 0xFF;  // as the chip, which nothing was written to
     Click(rig.window.get(), 1026);
     EXPECT_EQ(rig.StatusLines().back(), "效验器件完成!");
     // The window holds the lock only while it works: another process can
@@ -479,6 +481,7 @@ TEST(MainWindow, BusyWindowPaintsButTakesNoInput)
         }
     });
     rig.hand.answers.push_back(QMessageBox::No);
+    rig.app->buffer.flash[0] = 0x12;  // not an empty buffer: no question
     Click(rig.window.get(), 1025);
     runEnded = true;
 

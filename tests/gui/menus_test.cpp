@@ -149,6 +149,7 @@ TEST(Menus, CancelStopsAWriteWithinOneBlock)
         WindowRig rig("", test::Simulated(true));
         VirtualProgrammer* sim = rig.window->session().simulator();
         sim->record = true;
+        rig.app->buffer.flash[0] = 0x12;  // not an empty buffer: no question
         SetAutoSequence(rig.app->settings, "21");
         auto* bar = Control<QProgressBar>(rig.window.get(), 1023);
         auto* cancel = Control<QPushButton>(rig.window.get(), 1028);
@@ -186,6 +187,7 @@ TEST(Menus, ResetAsksThenZeroesBothCounters)
     WindowRig rig("", test::Simulated());
     auto* reset = Control<QPushButton>(rig.window.get(), 1032);
     EXPECT_FALSE(reset->isEnabled());
+    rig.app->buffer.flash[0] = 0x12;
     SetAutoSequence(rig.app->settings, "15");
     Click(rig.window.get(), 1037);
     rig.window->session().simulator()->chip.reset();

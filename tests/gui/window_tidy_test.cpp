@@ -217,11 +217,11 @@ TEST(WindowTidy, TheFuseDialogSaysWhatItDid)
         EXPECT_EQ(result->text().toStdString().rfind("读熔丝位成功: 低 0xE4, 高 0xD9, 扩展 0x", 0), 0u)
             << result->text().toStdString();
         EXPECT_EQ(rig.StatusLines().back(), result->text().toStdString());
+        test::Screenshot(dialog, "fuse-dialog-result.png");
         Click(dialog, 1038);
         EXPECT_EQ(result->text().toStdString().rfind("写熔丝位成功: 低 0xE4, 高 0xD9, 扩展 0x", 0), 0u)
             << result->text().toStdString();
         EXPECT_EQ(rig.StatusLines().back(), result->text().toStdString());
-        test::Screenshot(dialog, "fuse-dialog-result.png");
         // Without a programmer: the cause, its reason and the failed read.
         sim->Unplug();
         Click(dialog, 1039);

@@ -175,6 +175,9 @@ bool FuseDialog::Transfer(const std::function<FuseTransfer()>& transfer, FuseTra
     std::string error;
     if (claim_ && !claim_(error)) {
         link_.state().diagnostics->Write("Warning: " + error + "\n");
+        if (addLine_)
+            addLine_(kProgrammerInUseLine);
+        result_->setText(Tr(kProgrammerInUseLine));
         QMessageBox::warning(this, Title(), Tr(kProgrammerInUseLine));
         return false;
     }

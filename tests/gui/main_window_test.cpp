@@ -428,7 +428,7 @@ TEST(MainWindow, AProgrammerThatAnotherProcessDrivesIsLeftAlone)
     });
     Click(rig.window.get(), 1031);
     EXPECT_EQ(rig.hand.boxes, (std::vector<ModalHand::Box>{{kProgrammerInUseLine, "熔丝位设置"}}));
-    EXPECT_EQ(rig.StatusLines(), (Lines{kReadyLine, kProgrammerInUseLine}));
+    EXPECT_EQ(rig.StatusLines(), (Lines{kReadyLine, kProgrammerInUseLine, kProgrammerInUseLine}));
     EXPECT_EQ(sim->transfers, before);
     EXPECT_TRUE(sim->packets.empty());
 

@@ -69,6 +69,18 @@ TEST(WindowTidy, AChangedBufferAsksBeforeExitLoadOrRead)
         {"Esc", [&] { QTest::keyClick(rig.window.get(), Qt::Key_Escape); }},
         {"读取", [&] { Click(rig.window.get(), 1027); }},
         {"载入文件", [&] { rig.window->LoadFile(path); }},
+        {"选择器件, clearing the buffer",
+         [&] {
+             rig.app->settings.clearOnChipChange = true;
+             rig.hand.Then([](QWidget* dialog) {
+                 auto* devices = Control<QListWidget>(dialog, 1043);
+                 devices->setCurrentRow(1);
+                 Click(dialog, 1);
+             });
+             Click(rig.window.get(), 1007);
+             EXPECT_EQ(rig.app->settings.deviceIndex, 0);
+             rig.app->settings.clearOnChipChange = false;
+         }},
     };
     for (const auto& way : ways) {
         SCOPED_TRACE(way.name);

@@ -192,6 +192,7 @@ void BufferEditorDialog::Fill()
     editor_->SetData(bytes);
     if (selected)
         editor_->SetSelection(begin, end, true);
+    ShowAddress(editor_->model().caretIndex());
     ShowChecksum();
 }
 

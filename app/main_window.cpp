@@ -19,6 +19,7 @@
 #include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -89,6 +90,30 @@ const MenuSpec kMenus[] = {
     {"帮助", {{"关于...", 32784}}},
 };
 
+// Selection drawn pale, in the row's own text colour, so that the last
+// line, which is always the selected one, still shows its outcome.
+class OutcomeDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        const QVariant foreground = index.data(Qt::ForegroundRole);
+        const QColor text = foreground.isValid() ? foreground.value<QBrush>().color()
+                                                 : option->palette.color(QPalette::Text);
+        const QColor base = option->palette.color(QPalette::Base);
+        const QColor mark = option->palette.color(QPalette::Highlight);
+        const QColor pale((mark.red() + 3 * base.red()) / 4, (mark.green() + 3 * base.green()) / 4,
+                          (mark.blue() + 3 * base.blue()) / 4);
+        for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+            option->palette.setColor(group, QPalette::Highlight, pale);
+            option->palette.setColor(group, QPalette::HighlightedText, text);
+        }
+    }
+};
+
 QFrame* Line(QFrame::Shape shape, QWidget* parent)
 {
     auto* line = new QFrame(parent);
@@ -132,6 +157,7 @@ MainWindow::MainWindow(Station& station, QWidget* parent)
     Connect();
     fuseDialog_->SetProgrammerGate([this](std::string& error) { return station_.Claim(error); },
                                    [this] { station_.Release(); });
+    fuseDialog_->SetStatusLines([this](const std::string& line) { app_.AddStatusLine(line); });
 }
 
 MainWindow::~MainWindow()
@@ -157,6 +183,7 @@ void MainWindow::BuildLayout()
         line->setTextInteractionFlags(Qt::TextSelectableByMouse);
     }
     statusList_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    statusList_->setItemDelegate(new OutcomeDelegate(statusList_));
     for (QLineEdit* edit : {success_, failure_}) {
         edit->setAlignment(Qt::AlignRight);
         edit->setMaximumWidth(64);
@@ -304,7 +331,10 @@ void MainWindow::Connect()
     const auto unnumbered = [this](const char* step, bool (ChipOperations::*operation)()) {
         RunProduction(step, [this, operation](ProductionRun&) { return (ops_.*operation)(); });
     };
-    onClick(1027, [unnumbered] { unnumbered("read", &ChipOperations::ReadDevice); });
+    onClick(1027, [this, unnumbered] {
+        if (MayDiscardBufferEdits())
+            unnumbered("read", &ChipOperations::ReadDevice);
+    });
     onClick(1026, [unnumbered] { unnumbered("verify", &ChipOperations::VerifyDevice); });
     onClick(1036, [unnumbered] { unnumbered("blank", &ChipOperations::BlankCheckDevice); });
     onClick(1024, [unnumbered] { unnumbered("erase", &ChipOperations::EraseDevice); });
@@ -322,9 +352,6 @@ void MainWindow::Connect()
     onClick(1018, [this] { EditAutoSequence(); });
     onClick(1021, [this] { EditOptions(); });
     onClick(1008, [this] { EditBuffer(); });
-    // A fill changes the data buffer at once, whatever button closes the
-    // editor afterwards.
-    connect(bufferEditor_, &BufferEditorDialog::Filled, this, [this] { ShowClearedBuffer(app_); });
     onClick(1031, [this] { fuseDialog_->Open(); });
     onMenu(32771, [this] { LoadFileFromDialog(); });
     onMenu(32781, [this] { SaveFileFromDialog(); });
@@ -363,6 +390,8 @@ bool MainWindow::RunOperation(const std::function<bool()>& operation)
 {
     if (busy_.busy())
         return false;  // never two at once, whatever reaches us
+    if (!stationMode())
+        HideStationBanner();  // a stopped station is old news now
     auto* cancel = Control<QPushButton>(this, 1028);
     bool ok;
     {
@@ -380,6 +409,9 @@ void MainWindow::ChooseDevice()
 {
     if (deviceDialog_->Open(app_.paths.deviceList, app_.settings.manufIndex, app_.settings.deviceIndex) !=
         QDialog::Accepted)
+        return;
+    // A change that clears the buffer would take the edits with it.
+    if (app_.settings.clearOnChipChange && !MayDiscardBufferEdits())
         return;
     ChangeChip(app_, deviceDialog_->model().chosenManufacturer(), deviceDialog_->model().chosenDevice());
     station_.session().SelectedChipChanged();
@@ -404,18 +436,28 @@ void MainWindow::EditAutoSequence()
 
 void MainWindow::LoadFileFromDialog()
 {
+    if (!MayDiscardBufferEdits())
+        return;
     const std::optional<std::string> path = fileDialog_.Choose(this);
     if (!path) {
         ShowMessage(kFileDialogCancelled, "", MessageIcon::None);
         return;
     }
-    LoadFile(*path);
+    LoadAsked(*path);
 }
 
 void MainWindow::LoadFile(const std::string& path)
 {
-    if (morsk::LoadFile(app_, path) == LoadResult::Loaded)
-        Remember(path);
+    if (MayDiscardBufferEdits())
+        LoadAsked(path);
+}
+
+void MainWindow::LoadAsked(const std::string& path)
+{
+    if (morsk::LoadFile(app_, path) != LoadResult::Loaded)
+        return;
+    app_.AddStatusLine(kFileLoadedLine + app_.file.fileName);
+    Remember(path);
 }
 
 // --- sinks ---------------------------------------------------------------
@@ -433,6 +475,9 @@ void MainWindow::AddStatusLine(std::string text)
     statusList_->setCurrentRow(row);
     statusList_->scrollToItem(statusList_->item(row));
     busy_.Pump();
+    // The reason on a line of its own, not only in the tool tip.
+    if (text == kProgrammerInitFailedLine && app_.link.lastFailure != LinkFailure::None)
+        app_.AddStatusLine(LinkFailureLine(app_.link.lastFailure));
 }
 
 void MainWindow::SetChipLine(const std::string& text)
@@ -500,9 +545,16 @@ void MainWindow::closeEvent(QCloseEvent* event)
         }
         return;
     }
+    if (!leaving_ && !MayDiscardBufferEdits()) {
+        event->ignore();
+        return;
+    }
     if (stationMode())
         SetStationMode(false);
+    // QDialog's close goes through reject(), which must not ask again.
+    leaving_ = true;
     QDialog::closeEvent(event);
+    leaving_ = false;
 }
 
 void MainWindow::reject()
@@ -513,20 +565,22 @@ void MainWindow::reject()
         close();
         return;
     }
+    if (!leaving_ && !MayDiscardBufferEdits())
+        return;
     QDialog::reject();
 }
 
 void MainWindow::dragEnterEvent(QDragEnterEvent* event)
 {
     const QList<QUrl> urls = event->mimeData()->urls();
-    if (!busy_.busy() && urls.size() == 1 && urls.first().isLocalFile())
+    if (!busy_.busy() && !stationMode() && urls.size() == 1 && urls.first().isLocalFile())
         event->acceptProposedAction();
 }
 
 void MainWindow::dropEvent(QDropEvent* event)
 {
     const QList<QUrl> urls = event->mimeData()->urls();
-    if (busy_.busy() || urls.size() != 1 || !urls.first().isLocalFile())
+    if (busy_.busy() || stationMode() || urls.size() != 1 || !urls.first().isLocalFile())
         return;
     event->acceptProposedAction();
     LoadFile(urls.first().toLocalFile().toStdString());

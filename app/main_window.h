@@ -47,6 +47,7 @@ inline constexpr char kResetCountersQuestion[] = "把成功和失败计数都清
 // Before programming a buffer that nothing filled.
 inline constexpr char kBlankBufferQuestion[] = "缓冲区是空的 (全部 FF)。仍要编程吗?";
 inline constexpr char kSaveFailedText[] = "文件保存失败 !!!";
+inline constexpr char kDiscardEditsQuestion[] = "数据缓冲区已修改，还没有保存。放弃这些修改吗?";
 
 // Menu items of our own beside the original ones.
 inline constexpr int kMenuBackup = 32790;
@@ -136,6 +137,9 @@ private:
     void RebuildRecentMenu();
     void EditBuffer();
     void ClearBufferFromMenu();
+    // False when the buffer holds edits and the user keeps them.
+    bool MayDiscardBufferEdits();
+    void LoadAsked(const std::string& path);
     void ResetCountersAsked();
     // The chip in the socket, whole-chip backup and restore
     // (main_window_chip.cpp).
@@ -157,6 +161,9 @@ private:
     void ShowStationEvent(const WatchEvent& event);
     void ShowStationState(const QString& text, const QColor& background);
     void ShowResetState();
+    // While the station runs, what would change its data is locked.
+    void LockForStation(bool locked);
+    void HideStationBanner();
 
     Station& station_;
     AppState& app_;
@@ -181,6 +188,8 @@ private:
     QTimer* watchTimer_ = nullptr;
     QLabel* stationLabel_ = nullptr;
     QLabel* stationHint_ = nullptr;
+    QString lastChipResult_;  // the banner of the last chip that passed or failed
+    bool leaving_ = false;    // the close has been agreed to
 
     QListWidget* statusList_ = nullptr;
     QProgressBar* progress_ = nullptr;

@@ -38,10 +38,8 @@ void MainWindow::SaveFileFromDialog()
         return;
     }
     // The buffer now is that file.
-    app_.file.fileName = FileNameOf(*path);
-    app_.file.extension = UpperExtension(*path);
-    app_.file.fullPath = app_.file.shownPath = *path;
-    RefreshChecksum(app_);
+    ShowSavedFile(app_, *path);
+    app_.AddStatusLine(kFileSavedLine + app_.file.fileName);
     Remember(*path);
 }
 
@@ -68,8 +66,11 @@ void MainWindow::LoadRecent(const std::string& path)
 {
     // Loaded as 载入文件 does; one that can no longer be read (gone,
     // moved) has been said by the loader and leaves the list.
+    if (!MayDiscardBufferEdits())
+        return;
     const LoadResult result = morsk::LoadFile(app_, path);
     if (result == LoadResult::Loaded) {
+        app_.AddStatusLine(kFileLoadedLine + app_.file.fileName);
         Remember(path);
     } else if (result == LoadResult::CannotOpen) {
         ForgetRecentFile(app_.settings, path);
@@ -98,8 +99,7 @@ void MainWindow::EditBuffer()
     if (bufferEditor_->Open(app_.buffer, app_.profile, app_.settings.clearOnChipChange, app_.settings.clearOnLoad) !=
         QDialog::Accepted)
         return;
-    ApplyEditedView(app_.buffer, app_.profile, bufferEditor_->edited());
-    RefreshChecksum(app_);
+    TakeEditedView(app_, bufferEditor_->edited());
     if (bufferEditor_->clearOnChipChange() != app_.settings.clearOnChipChange ||
         bufferEditor_->clearOnLoad() != app_.settings.clearOnLoad) {
         app_.settings.clearOnChipChange = bufferEditor_->clearOnChipChange();
@@ -111,6 +111,14 @@ void MainWindow::EditBuffer()
 void MainWindow::ClearBufferFromMenu()
 {
     ClearBuffer(app_);
+}
+
+bool MainWindow::MayDiscardBufferEdits()
+{
+    if (!app_.bufferModified)
+        return true;
+    return QMessageBox::question(this, QString::fromUtf8(kWindowCaption), Tr(kDiscardEditsQuestion),
+                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
 }
 
 void MainWindow::ResetCountersAsked()

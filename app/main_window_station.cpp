@@ -21,8 +21,11 @@ const QColor kPassColour(0, 150, 0);
 const QColor kFailColour(200, 0, 0);
 const QColor kWaitColour(120, 120, 120);
 
-// The controls that would drive the programmer beside the station.
-constexpr int kStationLocked[] = {1037, 1025, 1027, 1026, 1036, 1024, 1031, 1033, 1007};
+// The controls that would drive the programmer beside the station or
+// change what it writes: the buttons and the menu items.
+constexpr int kStationLocked[] = {1037, 1025, 1027, 1026, 1036, 1024, 1031, 1033, 1007, 1018, 1008};
+constexpr int kStationLockedItems[] = {32771, 32783, 32773, 32775, 32777, 32780, 1018,
+                                       kMenuBackup, kMenuRestore, kMenuIdentify, kMenuProduction};
 
 }  // namespace
 
@@ -77,6 +80,22 @@ void MainWindow::ShowStationState(const QString& text, const QColor& background)
     stationLabel_->setPalette(palette);
 }
 
+void MainWindow::LockForStation(bool locked)
+{
+    for (int id : kStationLocked)
+        Control<QPushButton>(this, id)->setEnabled(!locked);
+    for (int id : kStationLockedItems)
+        MenuAction(id)->setEnabled(!locked);
+    if (!locked)
+        SetOperationsEnabled(ChipCommandsAllowed(app_));
+}
+
+void MainWindow::HideStationBanner()
+{
+    stationLabel_->hide();
+    stationHint_->hide();
+}
+
 void MainWindow::SetStationMode(bool on)
 {
     QAction* item = MenuAction(kMenuStation);
@@ -97,8 +116,8 @@ void MainWindow::SetStationMode(bool on)
         }
         station_.BeginOperation();
         watch_ = std::make_unique<ChipWatch>(station_, production_);
-        for (int id : kStationLocked)
-            Control<QPushButton>(this, id)->setEnabled(false);
+        LockForStation(true);
+        lastChipResult_.clear();
         cancel->setEnabled(true);
         ShowStationState(Tr("连续自动烧录: 等待器件"), kWaitColour);
         stationHint_->setText(Tr("放入器件就开始自动烧录; 按\"取消\"停止"));
@@ -120,11 +139,11 @@ void MainWindow::SetStationMode(bool on)
         item->setChecked(false);
     }
     cancel->setEnabled(false);
-    for (int id : kStationLocked)
-        Control<QPushButton>(this, id)->setEnabled(true);
-    SetOperationsEnabled(ChipCommandsAllowed(app_));
-    // The last result stays readable, the state says it is over.
-    stationHint_->setText(stationLabel_->text() + Tr("  ——  连续自动烧录已停止"));
+    LockForStation(false);
+    // The last chip's result stays readable, the state says it is over; a
+    // banner about the socket (a wrong chip, waiting) is no longer true.
+    stationHint_->setText(lastChipResult_);
+    stationHint_->setVisible(!lastChipResult_.isEmpty());
     ShowStationState(Tr("连续自动烧录已停止"), kWaitColour);
 }
 
@@ -157,10 +176,12 @@ void MainWindow::ShowStationEvent(const WatchEvent& e)
         ShowStationState(Tr("通过  #%1").arg(e.chip) +
                              (e.serial ? Tr("   序列号 %1").arg(*e.serial) : QString()),
                          kPassColour);
+        lastChipResult_ = stationLabel_->text();
         stationHint_->setText(Tr("请取出器件"));
         break;
     case WatchEvent::Kind::Failed:
         ShowStationState(Tr("失败  #%1").arg(e.chip), kFailColour);
+        lastChipResult_ = stationLabel_->text() + QStringLiteral(": ") + Tr(e.detail);
         stationHint_->setText(Tr(e.detail) + Tr("  ——  请取出器件"));
         break;
     case WatchEvent::Kind::WrongChip:
@@ -169,7 +190,12 @@ void MainWindow::ShowStationEvent(const WatchEvent& e)
         app_.AddStatusLine(line.toStdString());
         break;
     case WatchEvent::Kind::Removed:
-        stationHint_->setText(Tr("请放入下一个器件"));
+        // The socket is empty: nothing on screen speaks of its chip any more
+        // but the last result, below the waiting state.
+        ShowStationState(Tr("连续自动烧录: 等待器件"), kWaitColour);
+        stationHint_->setText(lastChipResult_.isEmpty() ? Tr("请放入下一个器件")
+                                                        : lastChipResult_ + QStringLiteral("  ——  ") +
+                                                              Tr("请放入下一个器件"));
         break;
     case WatchEvent::Kind::ProgrammerLost:
         ShowStationState(Tr(kProgrammerInitFailedLine), kFailColour);

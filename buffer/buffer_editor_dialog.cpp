@@ -6,7 +6,14 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpressionValidator>
+
+#include <algorithm>
+#include <cctype>
+#include <numeric>
 #include <QVBoxLayout>
 
 #include "control_table.h"
@@ -34,6 +41,15 @@ const ControlSpec kControls[] = {
 std::string BufferRangeLine(uint32_t total)
 {
     return "数据缓冲区范围: " + Format("00000000H - %08XH", total);
+}
+
+std::optional<uint8_t> ParseFillValue(const std::string& text)
+{
+    if (text.empty())
+        return uint8_t{0xFF};
+    if (text.size() > 2 || !std::all_of(text.begin(), text.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); }))
+        return std::nullopt;
+    return static_cast<uint8_t>(std::stoul(text, nullptr, 16));
 }
 
 BufferEditorDialog::BufferEditorDialog(QWidget* parent) : QDialog(parent)
@@ -64,9 +80,21 @@ BufferEditorDialog::BufferEditorDialog(QWidget* parent) : QDialog(parent)
     auto* middle = new QHBoxLayout;
     middle->addWidget(lines, 1);
     middle->addWidget(options);
+    // The value 填充 writes, next to it.
+    fillValue_ = new QLineEdit(QStringLiteral("FF"), this);
+    fillValue_->setObjectName(QStringLiteral("fillValue"));
+    fillValue_->setAccessibleName(Tr("填充值"));
+    fillValue_->setMaxLength(2);
+    fillValue_->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9A-Fa-f]{0,2}")), fillValue_));
+    fillValue_->setFixedWidth(fillValue_->fontMetrics().horizontalAdvance(QStringLiteral("FFFF")) + 12);
+    auto* fillLabel = new QLabel(Tr("填充值:"), this);
+    fillLabel->setBuddy(fillValue_);
     auto* buttons = new QHBoxLayout;
-    for (int id : {1041, 1007})
-        buttons->addWidget(Control<QPushButton>(this, id));
+    buttons->addWidget(Control<QPushButton>(this, 1041));
+    buttons->addWidget(fillLabel);
+    buttons->addWidget(fillValue_);
+    buttons->addWidget(Control<QPushButton>(this, 1007));
     buttons->addStretch();
     for (int id : {1, 2})
         buttons->addWidget(Control<QPushButton>(this, id));
@@ -80,6 +108,7 @@ BufferEditorDialog::BufferEditorDialog(QWidget* parent) : QDialog(parent)
     connect(Control<QPushButton>(this, 2), &QPushButton::clicked, this, &QDialog::reject);
     connect(Control<QPushButton>(this, 1041), &QPushButton::clicked, this, &BufferEditorDialog::Fill);
     connect(editor_, &CHexEditBase::caretMoved, this, &BufferEditorDialog::ShowAddress);
+    connect(editor_, &CHexEditBase::changed, this, &BufferEditorDialog::ShowChecksum);
 }
 
 int BufferEditorDialog::Open(DataBuffer& buffer, const ChipProfile& profile, bool clearOnChipChange,
@@ -89,7 +118,6 @@ int BufferEditorDialog::Open(DataBuffer& buffer, const ChipProfile& profile, boo
     profile_ = &profile;
     setWindowTitle(Tr("数据缓冲区"));
     const uint32_t total = ViewBytes();
-    ShowChecksum();
     ShowText(range_, Tr(BufferRangeLine(total)));
     ShowAddress(0);
     Control<QCheckBox>(this, 1047)->setChecked(clearOnChipChange);
@@ -100,6 +128,8 @@ int BufferEditorDialog::Open(DataBuffer& buffer, const ChipProfile& profile, boo
     editor_->SetShowAscii(true);
     editor_->SetBytesPerRow(16, true);
     editor_->SetData(std::span<const uint8_t>(buffer.view).first(total));
+    ShowChecksum();
+    fillValue_->setText(QStringLiteral("FF"));
     editor_->setFocus();
     return exec();
 }
@@ -131,17 +161,39 @@ uint32_t BufferEditorDialog::ViewBytes() const
 
 void BufferEditorDialog::ShowChecksum()
 {
-    buffer_->checksum = ComputeChecksum(*buffer_, *profile_);
-    ShowText(checksum_, Tr(ChecksumText(buffer_->checksum)));
+    // Of what OK would take, the same sum as the main window's line.
+    const std::vector<uint8_t>& bytes = editor_->model().data();
+    ShowText(checksum_, Tr(ChecksumText(std::accumulate(bytes.begin(), bytes.end(), uint32_t{0}))));
 }
 
 void BufferEditorDialog::Fill()
 {
-    ClearImages(*buffer_, *profile_, ClearSelector::All);
-    const uint32_t total = ViewBytes();
-    editor_->SetData(std::span<const uint8_t>(buffer_->view).first(total));
+    const std::optional<uint8_t> value = ParseFillValue(fillValue_->text().toStdString());
+    std::vector<uint8_t> bytes = editor_->model().data();
+    if (!value || bytes.empty())
+        return;
+    const hexedit::HexEditModel& m = editor_->model();
+    uint32_t begin = 0;
+    uint32_t end = static_cast<uint32_t>(bytes.size()) - 1;
+    const bool selected = m.HasSelection();
+    if (selected) {
+        begin = std::min(m.selectionBegin(), m.selectionEnd());
+        end = std::min(std::max(m.selectionBegin(), m.selectionEnd()), end);
+    } else {
+        // No selection: the whole buffer, but not without asking.
+        const QString question = Tr("没有选中的字节。把整个缓冲区 (%1 字节) 都填充为 %2 吗?")
+                                     .arg(bytes.size())
+                                     .arg(QString::asprintf("%02X", *value));
+        if (QMessageBox::question(this, Tr("数据缓冲区"), question, QMessageBox::Yes | QMessageBox::No,
+                                  QMessageBox::No) != QMessageBox::Yes)
+            return;
+    }
+    std::fill(bytes.begin() + begin, bytes.begin() + end + 1, *value);
+    editor_->SetData(bytes);
+    if (selected)
+        editor_->SetSelection(begin, end, true);
+    ShowAddress(editor_->model().caretIndex());
     ShowChecksum();
-    emit Filled();
 }
 
 }  // namespace morsk

@@ -1,7 +1,7 @@
 // "数据缓冲区": the combined view of the data buffer in the hex editor, its
 // checksum and range, Fill, and the two buffer options. The editor works on
-// its own copy: what is typed or pasted reaches the data buffer only when
-// the owner takes edited() after OK.
+// its own copy: what is typed, pasted or filled reaches the data buffer only
+// when the owner takes edited() after OK.
 #pragma once
 
 #include <QDialog>
@@ -9,9 +9,12 @@
 #include "chip_profile.h"
 #include "data_buffer.h"
 
+#include <optional>
 #include <span>
+#include <string>
 
 class QLabel;
+class QLineEdit;
 
 namespace morsk {
 
@@ -31,10 +34,6 @@ public:
 
     CHexEditBase* editor() const { return editor_; }
 
-signals:
-    // "填充" has set the data buffer to 0xFF.
-    void Filled();
-
 private:
     uint32_t ViewBytes() const;
     void ShowChecksum();
@@ -45,11 +44,16 @@ private:
     QLabel* checksum_;
     QLabel* range_;
     QLabel* address_;
+    QLineEdit* fillValue_;
     DataBuffer* buffer_ = nullptr;
     const ChipProfile* profile_ = nullptr;
 };
 
 // "数据缓冲区范围: 00000000H - %08XH" of the byte count (not the last address).
 std::string BufferRangeLine(uint32_t total);
+
+// The byte that 填充 writes: one or two hexadecimal digits, 0xFF when
+// empty, nullopt for anything else.
+std::optional<uint8_t> ParseFillValue(const std::string& text);
 
 }  // namespace morsk

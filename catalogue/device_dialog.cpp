@@ -102,6 +102,11 @@ DeviceDialog::DeviceDialog(QWidget* parent) : QDialog(parent)
         ShowLogo();
     });
     connect(devices_, &QListWidget::currentRowChanged, this, [this](int row) { model_.SelectDevice(row); });
+    // A double click on a chip chooses it, as OK does.
+    connect(devices_, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
+        model_.SelectDevice(devices_->row(item));
+        accept();
+    });
 }
 
 int DeviceDialog::Open(const std::string& deviceList, int savedManufIndex, int savedDeviceIndex)

@@ -15,9 +15,6 @@ ManufacturerLogo LogoFor(const std::string& manufacturer)
 
 void DeviceSelectionModel::Open(const std::string& deviceList, int savedManufIndex, int savedDeviceIndex)
 {
-    // The opening picture is always the NORDIC one, whatever is selected;
-    // it follows the manufacturer from the first change on.
-    logo_ = ManufacturerLogo::Nordic;
     savedManuf_ = chosenManuf_ = savedManufIndex;
     savedDevice_ = chosenDevice_ = savedDeviceIndex;
     if (!ReadDeviceNames(deviceList, list_))
@@ -26,6 +23,11 @@ void DeviceSelectionModel::Open(const std::string& deviceList, int savedManufInd
     for (const ManufacturerEntry& m : list_)
         manufacturers_.push_back(m.name);
     FillDevices(savedManufIndex);
+    // The selected manufacturer's picture from the start, none when the
+    // saved index names no manufacturer.
+    logo_ = savedManufIndex >= 0 && static_cast<size_t>(savedManufIndex) < manufacturers_.size()
+                ? LogoFor(manufacturers_[static_cast<size_t>(savedManufIndex)])
+                : ManufacturerLogo::None;
 }
 
 void DeviceSelectionModel::FillDevices(int manufacturer)

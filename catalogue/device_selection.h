@@ -49,7 +49,7 @@ private:
     int savedDevice_ = 0;
     int chosenManuf_ = 0;
     int chosenDevice_ = 0;
-    ManufacturerLogo logo_ = ManufacturerLogo::Nordic;
+    ManufacturerLogo logo_ = ManufacturerLogo::None;
 };
 
 }  // namespace morsk

@@ -3,8 +3,10 @@
 
 #include <algorithm>
 #include <span>
+#include <utility>
 
 #include "byte_util.h"
+#include "text_util.h"
 
 namespace morsk {
 
@@ -51,7 +53,27 @@ bool UpdateReadiness(AppState& app)
 
 void RefreshChecksum(AppState& app)
 {
-    UpdateChecksum(app.buffer, app.profile, app.file.shownPath, *app.status);
+    UpdateChecksum(app.buffer, app.profile, app.file.shownPath + (app.bufferModified ? kModifiedMark : ""),
+                   *app.status);
+}
+
+void TakeEditedView(AppState& app, std::span<const uint8_t> edited)
+{
+    const uint32_t used = std::min<uint32_t>(UsedFlash(app.profile) + UsedEeprom(app.profile),
+                                             static_cast<uint32_t>(edited.size()));
+    if (!std::equal(edited.begin(), edited.begin() + used, app.buffer.view.begin()))
+        app.bufferModified = true;
+    ApplyEditedView(app.buffer, app.profile, edited);
+    RefreshChecksum(app);
+}
+
+void ShowSavedFile(AppState& app, const std::string& path)
+{
+    app.file.fileName = FileNameOf(path);
+    app.file.extension = UpperExtension(path);
+    app.file.fullPath = app.file.shownPath = path;
+    app.bufferModified = false;
+    RefreshChecksum(app);
 }
 
 StartResult StartUp(AppState& app, const std::string& workDir, const StartOptions& options)
@@ -92,6 +114,7 @@ void ChangeChip(AppState& app, int manufIndex, int deviceIndex)
     if (app.settings.clearOnChipChange) {
         ClearImages(app.buffer, app.profile, ClearSelector::All);
         app.file = {};
+        app.bufferModified = false;
     }
     // The view takes the new sizes at once, so the checksum line and the
     // buffer editor describe what a program would write.
@@ -137,10 +160,14 @@ LoadResult LoadFile(AppState& app, const std::string& path)
     // file still changes nothing.
     DataBuffer cleared;  // all 0xFF
     DataBuffer& target = app.settings.clearOnLoad ? cleared : app.buffer;
+    // The loader shows the new checksum line, which must not carry the mark.
+    const bool wasModified = std::exchange(app.bufferModified, false);
     const LoadResult result =
         LoadProgramFile(path, app.file, target, app.profile, *app.notifier, *app.status, &note);
-    if (result != LoadResult::Loaded)
+    if (result != LoadResult::Loaded) {
+        app.bufferModified = wasModified;
         return result;
+    }
     if (app.settings.clearOnLoad)
         app.buffer = std::move(cleared);
     if (!note.empty())
@@ -164,6 +191,7 @@ void ClearBuffer(AppState& app)
 void ShowDataFromChip(AppState& app)
 {
     app.file = {};
+    app.bufferModified = false;
     app.file.shownPath = std::string("(读自器件 ") + app.profile.deviceName + ")";
     RefreshChecksum(app);
 }
@@ -171,6 +199,7 @@ void ShowDataFromChip(AppState& app)
 void ShowClearedBuffer(AppState& app)
 {
     app.file = {};
+    app.bufferModified = false;
     RefreshChecksum(app);
 }
 

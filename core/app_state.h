@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,9 @@ struct AppState {
     Settings settings;
     SettingsPaths paths;
     ProgramFileState file;
+    // The buffer holds edits that are in no file and not on a chip: set by
+    // the buffer editor, cleared by a load, a save, a read and a clear.
+    bool bufferModified = false;
     uint8_t successCount = 0;
     uint8_t failureCount = 0;
     int statusLineCount = 0;
@@ -96,7 +100,20 @@ StartResult StartUp(AppState& app, const std::string& workDir, const StartOption
 // After the device selection dialog closed with OK.
 void ChangeChip(AppState& app, int manufIndex, int deviceIndex);
 
+// The checksum line; it marks a modified buffer.
 void RefreshChecksum(AppState& app);
+inline constexpr char kModifiedMark[] = " (已修改)";
+
+// Takes the buffer editor's copy of the view after OK; the buffer counts
+// as modified when a byte differs.
+void TakeEditedView(AppState& app, std::span<const uint8_t> edited);
+
+// After the buffer was saved to `path`: the buffer is that file now.
+void ShowSavedFile(AppState& app, const std::string& path);
+
+// The window's lines for a file loaded or saved, with the file's name.
+inline constexpr char kFileLoadedLine[] = "已加载文件: ";
+inline constexpr char kFileSavedLine[] = "已保存文件: ";
 
 // Both counters back to 0, shown.
 void ResetCounters(AppState& app);

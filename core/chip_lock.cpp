@@ -66,7 +66,7 @@ bool LockChipStep(AppState& app, ProgrammerLink& link, char code)
     const std::optional<uint8_t> readBack = avr ? LockAvr(link) : LockAt89(link);
     const bool locked = readBack && (avr ? AvrLocked(*readBack) : At89Locked(*readBack));
     if (locked)
-        app.AddStatusLine(Format("加密器件成功! 锁定字节: 0x%02X", *readBack));
+        app.AddStatusLine(Format(kLockDoneLine, *readBack));
     else if (readBack)
         app.AddStatusLine(Format("加密器件失败! 锁定字节: 0x%02X", *readBack));
     else

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "control_table.h"
+#include "fuse_transfer.h"
 
 namespace morsk {
 namespace {
@@ -82,6 +83,11 @@ FuseDialog::FuseDialog(ChipProfile& profile, LinkState& link, uint8_t& failureCo
         }
         auto* value = Control<QLineEdit>(this, kRows[row].valueId);
         value->setReadOnly(true);
+        // Shown on the dialog's own background, so it does not invite typing.
+        QPalette look = value->palette();
+        look.setColor(QPalette::Base, look.color(QPalette::Window));
+        value->setPalette(look);
+        value->setFocusPolicy(Qt::NoFocus);
         value->setFixedWidth(value->fontMetrics().horizontalAdvance(QStringLiteral("0xFF")) + 24);
         values_[static_cast<size_t>(row)] = value;
         auto* label = new QLabel(Tr(kRows[row].label), group);
@@ -100,8 +106,13 @@ FuseDialog::FuseDialog(ChipProfile& profile, LinkState& link, uint8_t& failureCo
     buttons->addStretch();
     for (int id : {1037, 1039, 1038, 1, 2})
         buttons->addWidget(Control<QPushButton>(this, id));
+    // What the last 读取 or 写入 did.
+    result_ = new QLabel(this);
+    result_->setObjectName(QStringLiteral("fuseResult"));
+    result_->setWordWrap(true);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(rows);
+    layout->addWidget(result_);
     layout->addLayout(buttons);
 
     connect(Control<QPushButton>(this, 1), &QPushButton::clicked, this, &QDialog::accept);
@@ -121,6 +132,7 @@ int FuseDialog::Open()
     model_.Open();
     Refresh();
     ApplyLayout();
+    result_->clear();
     return exec();
 }
 
@@ -163,6 +175,9 @@ bool FuseDialog::Transfer(const std::function<FuseTransfer()>& transfer, FuseTra
     std::string error;
     if (claim_ && !claim_(error)) {
         link_.state().diagnostics->Write("Warning: " + error + "\n");
+        if (addLine_)
+            addLine_(kProgrammerInUseLine);
+        result_->setText(Tr(kProgrammerInUseLine));
         QMessageBox::warning(this, Title(), Tr(kProgrammerInUseLine));
         return false;
     }
@@ -197,9 +212,17 @@ void FuseDialog::Write()
 
 void FuseDialog::SayOutcome(FuseTransfer result, bool reading)
 {
+    const std::vector<std::string> lines = FuseTransferLines(result, reading, model_.profile(), model_.chipId());
+    if (addLine_)
+        for (const std::string& line : lines)
+            addLine_(line);
+    QPalette look = result_->palette();
+    look.setColor(QPalette::WindowText, result == FuseTransfer::Done ? QColor(0, 140, 0) : QColor(200, 0, 0));
+    result_->setPalette(look);
     QString cause;
     switch (result) {
     case FuseTransfer::Done:
+        result_->setText(Tr(lines.front()));
         return;
     case FuseTransfer::NoProgrammer:
         cause = Tr(kProgrammerInitFailedLine);
@@ -216,6 +239,7 @@ void FuseDialog::SayOutcome(FuseTransfer result, bool reading)
     }
     const QString text = cause + (reading ? Tr("，显示的熔丝位数值不是从芯片读出的。")
                                           : Tr("，熔丝位没有写入芯片。"));
+    result_->setText(text);
     QMessageBox::warning(this, Title(), text);
 }
 

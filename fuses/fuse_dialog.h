@@ -13,6 +13,7 @@
 #include "programmer_link.h"
 
 class QCheckBox;
+class QLabel;
 class QLineEdit;
 
 namespace morsk {
@@ -36,6 +37,9 @@ public:
         claim_ = std::move(claim);
         release_ = std::move(release);
     }
+
+    // Where a read or a write leaves its lines: the main status list.
+    void SetStatusLines(std::function<void(const std::string&)> addLine) { addLine_ = std::move(addLine); }
 
     // The box of a row's bit, and the ids of the boxes bit 0 to bit 7.
     QCheckBox* Box(FuseRow row, int bit) const { return boxes_[static_cast<size_t>(row)][static_cast<size_t>(bit)]; }
@@ -61,6 +65,8 @@ private:
     QWidget* owner_;
     std::function<bool(std::string&)> claim_;
     std::function<void()> release_;
+    std::function<void(const std::string&)> addLine_;
+    QLabel* result_ = nullptr;
     std::array<std::array<QCheckBox*, 8>, kFuseRows> boxes_{};
     std::array<QLineEdit*, kFuseRows> values_{};
 };

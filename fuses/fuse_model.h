@@ -46,6 +46,7 @@ public:
     FuseTransfer Write(ProgrammerLink& link);
     // The signature the last read or write found (for a wrong chip).
     const FuseChipId& chipId() const { return chipId_; }
+    const ChipProfile& profile() const { return profile_; }
 
     // Puts the four values back as they were at opening.
     void Cancel();

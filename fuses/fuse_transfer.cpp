@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "text_util.h"
+
 namespace morsk {
 namespace {
 
@@ -64,6 +66,24 @@ FuseTransfer WriteFuseBytes(const ChipProfile& profile, ProgrammerLink& link, Fu
     ok &= link.WriteFuse(kFuseExt, ext) == 1;
     link.LeaveProgramming();
     return ok ? FuseTransfer::Done : FuseTransfer::NoAnswer;
+}
+
+std::vector<std::string> FuseTransferLines(FuseTransfer result, bool reading, const ChipProfile& profile,
+                                           const FuseChipId& id)
+{
+    switch (result) {
+    case FuseTransfer::Done:
+        if (reading)
+            return {Format(kFuseReadDoneLine, profile.fuseLow, profile.fuseHigh, profile.fuseExt)};
+        return {Format(kFuseWriteDoneLine, profile.fuseLow, profile.fuseHigh, profile.fuseExt)};
+    case FuseTransfer::NoProgrammer:
+        return {kProgrammerInitFailedLine, reading ? kFuseReadFailedLine : kFuseWriteFailedLine};
+    case FuseTransfer::WrongChip:
+        return {WrongChipLine(id.bytes), reading ? kFuseReadFailedLine : kFuseWriteFailedLine};
+    case FuseTransfer::NoAnswer:
+        break;
+    }
+    return {reading ? kFuseReadFailedLine : kFuseWriteFailedLine};
 }
 
 }  // namespace morsk

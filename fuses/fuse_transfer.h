@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "chip_profile.h"
 #include "programmer_link.h"
@@ -31,6 +33,15 @@ inline constexpr char kFuseWriteFailedLine[] = "写熔丝位错误...!";
 struct FuseChipId {
     uint8_t bytes[3] = {};
 };
+
+// The lines of a fuse read or write that went through, with the values.
+inline constexpr char kFuseReadDoneLine[] = "读熔丝位成功: 低 0x%02X, 高 0x%02X, 扩展 0x%02X";
+inline constexpr char kFuseWriteDoneLine[] = "写熔丝位成功: 低 0x%02X, 高 0x%02X, 扩展 0x%02X";
+
+// The status lines of a read (`reading`) or a write: the values on
+// success, else the cause (programmer, wrong chip) and the failed line.
+std::vector<std::string> FuseTransferLines(FuseTransfer result, bool reading, const ChipProfile& profile,
+                                           const FuseChipId& id);
 
 // Reads low, high and extended fuse and the lock byte into the profile. A
 // byte whose read fails keeps its value. When the programmer cannot be reached or started,

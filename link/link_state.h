@@ -18,6 +18,14 @@ inline constexpr unsigned kTransferTimeoutMs = 5000;
 // The programmer could not be started (not found, no access, no answer).
 inline constexpr char kProgrammerInitFailedLine[] = "下载器初始化出错!";
 
+// Why the programmer could not be started the last time; each has its
+// own line under kProgrammerInitFailedLine.
+enum class LinkFailure { None, NotFound, AccessDenied, CannotOpen, NoAnswer };
+inline constexpr LinkFailure kLinkFailures[] = {LinkFailure::NotFound, LinkFailure::AccessDenied,
+                                                LinkFailure::CannotOpen, LinkFailure::NoAnswer};
+// The reason as a status line; empty for None.
+const char* LinkFailureLine(LinkFailure failure);
+
 // When another process drives the programmer: nothing was sent to it.
 inline constexpr char kProgrammerInUseLine[] = "编程器正被其他程序使用，本次操作没有进行!";
 
@@ -25,6 +33,7 @@ struct LinkState {
     UsbBackend* backend = nullptr;
     bool libraryInitialised = false;
     bool handleHeld = false;
+    LinkFailure lastFailure = LinkFailure::None;
     UsbHandle handle = 0;
     // Carried by connect (request 1); set to 0 when the window opens.
     uint8_t linkOption = 0;

@@ -76,6 +76,8 @@ int ProgrammerLink::EnterProgramming()
         transport_.SelectFamilyMode(family->modeRequest);
     if (transport_.EnableProgramming() == 1)
         return 1;
+    if (state_.lastFailure == LinkFailure::None)
+        state_.lastFailure = LinkFailure::NoAnswer;
     state_.diagnostics->Write(Format("Warning: the programmer (USB %04x:%04x) was found but does not answer "
                                      "(enable programming failed)\n",
                                      kProgrammerVendorId, kProgrammerProductId));

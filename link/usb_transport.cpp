@@ -1,6 +1,7 @@
 #include "usb_transport.h"
 #include "text_util.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace morsk {
@@ -25,6 +26,7 @@ OpenResult UsbTransport::OpenLink()
         const int rc = usb.Init();
         if (rc != 0) {
             Diagnose(Format("Warning: cannot initialise the USB library: %s\n", UsbErrorText(rc).c_str()));
+            state_.lastFailure = LinkFailure::CannotOpen;
             return noneFound;
         }
         state_.libraryInitialised = true;
@@ -32,8 +34,17 @@ OpenResult UsbTransport::OpenLink()
     std::vector<UsbBus> buses;
     if (const int rc = usb.ScanBuses(buses); rc != 0) {
         Diagnose(Format("Warning: cannot list USB devices: %s\n", UsbErrorText(rc).c_str()));
+        state_.lastFailure = LinkFailure::CannotOpen;
         return noneFound;
     }
+    // A held handle whose programmer has left the bus counts as none found,
+    // whatever the held handle still answers.
+    const bool onBus = std::any_of(buses.begin(), buses.end(), [this](const UsbBus& bus) {
+        return std::any_of(bus.begin(), bus.end(),
+                           [this](const UsbDeviceInfo& d) { return IsProgrammer(d) && state_.filter.Matches(d); });
+    });
+    if (!onBus)
+        state_.lastFailure = LinkFailure::NotFound;
     OpenResult result = kOpenNoDevice;
     bool seen = false;
     for (const UsbBus& bus : buses) {
@@ -49,9 +60,12 @@ OpenResult UsbTransport::OpenLink()
                 usb.Close(state_.handle);
             state_.handleHeld = rc == 0;
             state_.handle = rc == 0 ? handle : 0;
-            if (state_.handleHeld)
+            if (state_.handleHeld) {
+                state_.lastFailure = LinkFailure::None;
                 return kOpenHeld;
+            }
             result = kOpenFailed;
+            state_.lastFailure = rc == kUsbErrorAccess ? LinkFailure::AccessDenied : LinkFailure::CannotOpen;
             Diagnose(Format("Warning: cannot open USB device: %s\n", UsbErrorText(rc).c_str()));
             if (rc == kUsbErrorAccess)
                 Diagnose(AccessDeniedHint(device));

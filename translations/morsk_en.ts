@@ -16,8 +16,8 @@
       <translation>  —  take the chip out</translation>
     </message>
     <message>
-      <source>  ——  连续自动烧录已停止</source>
-      <translation>  —  station mode stopped</translation>
+      <source> (已修改)</source>
+      <translation> (modified)</translation>
     </message>
     <message>
       <source> 没有写入器件, 留给下一个</source>
@@ -174,6 +174,10 @@
     <message>
       <source>写熔丝位成功!</source>
       <translation>Fuses written!</translation>
+    </message>
+    <message>
+      <source>写熔丝位成功: 低 0x%02X, 高 0x%02X, 扩展 0x%02X</source>
+      <translation>Fuses written: low 0x%02X, high 0x%02X, extended 0x%02X</translation>
     </message>
     <message>
       <source>写熔丝位错误...!</source>
@@ -338,6 +342,14 @@ Which one is in the socket?</translation>
       <translation>Fill</translation>
     </message>
     <message>
+      <source>填充值</source>
+      <translation>Fill value</translation>
+    </message>
+    <message>
+      <source>填充值:</source>
+      <translation>Fill value:</translation>
+    </message>
+    <message>
       <source>增加</source>
       <translation>Add</translation>
     </message>
@@ -406,10 +418,22 @@ Which one is in the socket?</translation>
       <translation>Memory:</translation>
     </message>
     <message>
+      <source>完成!</source>
+      <translation>done!</translation>
+    </message>
+    <message>
+      <source>已保存文件: </source>
+      <translation>File saved: </translation>
+    </message>
+    <message>
       <source>已停止: 成功 %lu, 失败 %lu
 </source>
       <translation>Stopped: %lu passed, %lu failed
 </translation>
+    </message>
+    <message>
+      <source>已加载文件: </source>
+      <translation>File loaded: </translation>
     </message>
     <message>
       <source>帮助</source>
@@ -472,6 +496,10 @@ Restore it anyway?</translation>
       <translation>Passed</translation>
     </message>
     <message>
+      <source>成功!</source>
+      <translation>succeeded!</translation>
+    </message>
+    <message>
       <source>成功：</source>
       <translation>Passed:</translation>
     </message>
@@ -496,6 +524,10 @@ Restore it anyway?</translation>
     <message>
       <source>找不到器件!</source>
       <translation>No chip found!</translation>
+    </message>
+    <message>
+      <source>找到了编程器, 但它没有应答!</source>
+      <translation>The programmer was found but does not answer!</translation>
     </message>
     <message>
       <source>把 CKSEL3..0 设为 0000 (外部时钟)</source>
@@ -608,6 +640,10 @@ Select this chip?</translation>
       <translation>Data buffer</translation>
     </message>
     <message>
+      <source>数据缓冲区已修改，还没有保存。放弃这些修改吗?</source>
+      <translation>The data buffer has been changed and not saved. Discard the changes?</translation>
+    </message>
+    <message>
       <source>数据缓冲区范围</source>
       <translation>Buffer range</translation>
     </message>
@@ -682,6 +718,18 @@ Select this chip?</translation>
     <message>
       <source>没有写入任何数据!</source>
       <translation>Nothing was written!</translation>
+    </message>
+    <message>
+      <source>没有找到编程器 (USB 16c0:05dc): 请检查它是否已插上!</source>
+      <translation>No programmer (USB 16c0:05dc) found: is it plugged in?</translation>
+    </message>
+    <message>
+      <source>没有权限打开编程器: 请按 README 安装 udev 规则 60-morsk-programmer.rules, 再重新插上编程器!</source>
+      <translation>No permission to open the programmer: install the udev rule 60-morsk-programmer.rules as the README shows, then plug the programmer in again!</translation>
+    </message>
+    <message>
+      <source>没有选中的字节。把整个缓冲区 (%1 字节) 都填充为 %2 吗?</source>
+      <translation>No bytes are selected. Fill the whole buffer (%1 bytes) with %2?</translation>
     </message>
     <message>
       <source>注意: 缓冲区中的数据超出了所选器件的容量!</source>
@@ -816,6 +864,10 @@ Select this chip?</translation>
     <message>
       <source>编程参数</source>
       <translation>Parameters</translation>
+    </message>
+    <message>
+      <source>编程器不能打开!</source>
+      <translation>The programmer cannot be opened!</translation>
     </message>
     <message>
       <source>编程器件完成!</source>
@@ -964,6 +1016,10 @@ Select this chip?</translation>
     <message>
       <source>读器件已完成!</source>
       <translation>Read done!</translation>
+    </message>
+    <message>
+      <source>读熔丝位成功: 低 0x%02X, 高 0x%02X, 扩展 0x%02X</source>
+      <translation>Fuses read: low 0x%02X, high 0x%02X, extended 0x%02X</translation>
     </message>
     <message>
       <source>读熔丝位错误...!</source>

@@ -1,5 +1,7 @@
 // The hex editor control and the buffer editor through the real widgets.
 #include <QClipboard>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
 
@@ -116,38 +118,70 @@ TEST(BufferEditor, ChecksumRangeEditsAndFill)
         Click(dialog, 1);
     });
     Click(rig.window.get(), 1008);
-    // OK takes the edit into the images and the checksum line.
+    // OK takes the edit into the images and the checksum line, which marks
+    // the buffer as changed.
     EXPECT_EQ(rig.app->buffer.view[0], 0x00);
     EXPECT_EQ(rig.app->buffer.flash[0], 0x00);
-    EXPECT_EQ(rig.Text(1043), ChecksumLine(0x21DD01, ""));
+    EXPECT_EQ(rig.Text(1043), ChecksumLine(0x21DD01, " (已修改)"));
+    EXPECT_TRUE(rig.app->bufferModified);
 
-    // Fill then Cancel: the buffer stays filled, and the main window's line
-    // says so at once, without the file that the buffer no longer holds.
-    test::WriteFile(rig.dir.File("fw.hex"), ":0100000000FF\n:00000001FF\n");
-    rig.window->LoadFile(rig.dir.File("fw.hex"));
-    ASSERT_EQ(rig.Text(1043), ChecksumLine(0x21DD01, rig.dir.File("fw.hex")));
-    std::string lineAfterFill;
+    // 填充 works on the editor's copy: the selection, with the value typed
+    // beside it, and Cancel takes nothing.
+    const std::string path = rig.dir.File("fw.hex");
+    test::WriteFile(path, ":0100000000FF\n:00000001FF\n");
+    rig.hand.answers.push_back(QMessageBox::Yes);  // the edit above may go
+    rig.window->LoadFile(path);
+    ASSERT_EQ(rig.Text(1043), ChecksumLine(0x21DD01, path));
+    ASSERT_EQ(rig.hand.boxes.size(), 1u);
     rig.hand.Then([&](QWidget* dialog) {
         EXPECT_EQ(Control<QLabel>(dialog, 1044)->text().toStdString(), "效验和: 0021DD01H");
         auto* editor = Control<CHexEditBase>(dialog, 1040);
+        auto* value = dialog->findChild<QLineEdit*>(QStringLiteral("fillValue"));
+        ASSERT_NE(value, nullptr);
+        EXPECT_EQ(value->text().toStdString(), "FF");
         editor->SetSelection(3, 5, false);
+        value->selectAll();
+        QTest::keyClicks(value, QStringLiteral("5a"));
         Click(dialog, 1041);
-        lineAfterFill = rig.Text(1043);
+        const std::vector<uint8_t>& bytes = editor->model().data();
+        EXPECT_EQ((std::vector<uint8_t>(bytes.begin(), bytes.begin() + 7)),
+                  (std::vector<uint8_t>{0x00, 0xFF, 0xFF, 0x5A, 0x5A, 0x5A, 0xFF}));
+        EXPECT_EQ(editor->model().selectionBegin(), 3u);
+        EXPECT_EQ(editor->model().selectionEnd(), 5u);
+        // The dialog's checksum is that of what OK would take.
+        EXPECT_EQ(Control<QLabel>(dialog, 1044)->text().toStdString(), ChecksumText(0x21DD01 - 3 * (0xFF - 0x5A)));
+        Click(dialog, 2);
+    });
+    Click(rig.window.get(), 1008);
+    EXPECT_EQ(rig.hand.boxes.size(), 1u);  // a selection is filled without a question
+    EXPECT_EQ(rig.app->buffer.flash[3], 0xFF);
+    EXPECT_EQ(rig.app->buffer.view[0], 0x00);
+    EXPECT_FALSE(rig.app->bufferModified);
+    EXPECT_EQ(rig.Text(1043), ChecksumLine(0x21DD01, path));
+
+    // Without a selection it asks before filling everything: No fills
+    // nothing, Yes fills all with 0xFF, and OK takes it.
+    rig.hand.answers = {QMessageBox::No, QMessageBox::Yes};
+    rig.hand.Then([&](QWidget* dialog) {
+        auto* editor = Control<CHexEditBase>(dialog, 1040);
+        EXPECT_FALSE(editor->HasSelection());
+        Click(dialog, 1041);
+        EXPECT_EQ(editor->model().data()[0], 0x00);
+        Click(dialog, 1041);
+        EXPECT_EQ(editor->model().data()[0], 0xFF);
         EXPECT_EQ(Control<QLabel>(dialog, 1044)->text().toStdString(), "效验和: 0021DE00H");
         // Screen readers get the content beside the short name.
         EXPECT_EQ(Control<QLabel>(dialog, 1044)->accessibleName().toStdString(), "效验和");
         EXPECT_EQ(Control<QLabel>(dialog, 1044)->accessibleDescription().toStdString(), "效验和: 0021DE00H");
-        EXPECT_FALSE(editor->HasSelection());
-        EXPECT_EQ(editor->model().caretIndex(), 0u);
-        EXPECT_EQ(editor->model().data()[0], 0xFF);
-        Click(dialog, 2);
+        Click(dialog, 1);
     });
     Click(rig.window.get(), 1008);
+    ASSERT_EQ(rig.hand.boxes.size(), 3u);
+    EXPECT_EQ(rig.hand.boxes[1].text, "没有选中的字节。把整个缓冲区 (8704 字节) 都填充为 FF 吗?");
     EXPECT_EQ(rig.app->buffer.flash[0], 0xFF);
     EXPECT_EQ(rig.app->buffer.view[0], 0xFF);
-    EXPECT_EQ(lineAfterFill, fileLine);
-    EXPECT_EQ(rig.Text(1043), fileLine);
-    EXPECT_EQ(Control<QLabel>(rig.window.get(), 1043)->accessibleDescription().toStdString(), fileLine);
+    EXPECT_EQ(rig.Text(1043), ChecksumLine(0x21DE00, path + " (已修改)"));
+    EXPECT_EQ(Control<QLabel>(rig.window.get(), 1043)->accessibleDescription().toStdString(), rig.Text(1043));
     EXPECT_EQ(Control<QLabel>(rig.window.get(), 1043)->accessibleName().toStdString(), "文件");
 }
 

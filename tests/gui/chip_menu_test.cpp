@@ -143,6 +143,7 @@ TEST(StationMode, APassAFailAndCancel)
     auto* hint = rig.window->findChild<QLabel*>(QStringLiteral("stationHint"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return label->text().startsWith(QStringLiteral("通过")); }, 5000));
     EXPECT_EQ(label->text().toStdString(), "通过  #1   序列号 7");
+    test::Screenshot(rig.window.get(), "station-pass.png");
     EXPECT_EQ(sim->chip->flash[0x1FF0], 7);
     EXPECT_EQ(hint->text().toStdString(), "请取出器件");
     // Left in: not programmed again.
@@ -150,11 +151,15 @@ TEST(StationMode, APassAFailAndCancel)
     EXPECT_EQ(rig.app->successCount, 1);
 
     sim->chip.reset();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return hint->text() == QStringLiteral("请放入下一个器件"); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return hint->text().endsWith(QStringLiteral("请放入下一个器件")); }, 5000));
+    // The socket is empty: the banner waits, the last result stays below it.
+    EXPECT_EQ(label->text().toStdString(), "连续自动烧录: 等待器件");
+    EXPECT_EQ(hint->text().toStdString(), "通过  #1   序列号 7  ——  请放入下一个器件");
     Socket(sim, "ATMEGA8");
     std::fill(sim->chip->flash.begin(), sim->chip->flash.end(), 0x00);  // not erased: its verify fails
     ASSERT_TRUE(QTest::qWaitFor([&] { return label->text().startsWith(QStringLiteral("失败")); }, 5000));
     EXPECT_EQ(label->text().toStdString(), "失败  #2");
+    test::Screenshot(rig.window.get(), "station-fail.png");
     EXPECT_EQ(hint->text().toStdString(), "效验器件失败!  ——  请取出器件");
     EXPECT_EQ(rig.app->failureCount, 1);
     EXPECT_NE(test::ReadFile(rig.dir.File("setup.ini")).find("Next=8\n"), std::string::npos);  // 8 went back

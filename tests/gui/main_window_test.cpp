@@ -139,13 +139,13 @@ TEST(DeviceDialog, SelectionRulesAndLogos)
     rig.hand.Then([&](QWidget* dialog) {
         auto* manufacturers = Control<QListWidget>(dialog, 1042);
         auto* devices = Control<QListWidget>(dialog, 1043);
-        // Lists in file order, the saved entries highlighted, the NORDIC
-        // picture whatever is selected; search and type controls off.
+        // Lists in file order, the saved entries highlighted, the selected
+        // manufacturer's picture; search and type controls off.
         EXPECT_EQ(manufacturers->count(), 3);
         EXPECT_EQ(manufacturers->currentRow(), 0);
         EXPECT_EQ(devices->item(0)->text().toStdString(), "ATMEGA8");
         EXPECT_EQ(devices->currentRow(), 5);
-        EXPECT_EQ(logo(dialog), ManufacturerLogo::Nordic);
+        EXPECT_EQ(logo(dialog), ManufacturerLogo::Atmel);
         for (int id : {1005, 1044, 1045, 1046, 1047})
             EXPECT_FALSE(Control<QWidget>(dialog, id)->isEnabled()) << id;
         // MICROCHIP has three devices: the saved index 5 highlights none.
@@ -166,10 +166,11 @@ TEST(DeviceDialog, SelectionRulesAndLogos)
     EXPECT_EQ(test::ReadFile(rig.dir.File("setup.ini")), "[SETUP]\nManufIndex=2\nDeviceIndex=5\n");
     EXPECT_EQ(rig.StatusLines().back(), kUnsupportedLine);  // NORDIC has no device 5
 
-    // Reopening starts again from the saved indexes and the NORDIC picture.
+    // Reopening starts again from the saved indexes and their picture.
     rig.hand.Then([&](QWidget* dialog) {
         EXPECT_EQ(Control<QListWidget>(dialog, 1042)->currentRow(), 2);
         EXPECT_EQ(Control<QListWidget>(dialog, 1043)->currentRow(), -1);
+        EXPECT_EQ(logo(dialog), ManufacturerLogo::Nordic);
         auto* manufacturers = Control<QListWidget>(dialog, 1042);
         QTest::mouseClick(manufacturers->viewport(), Qt::LeftButton, {},
                           manufacturers->visualItemRect(manufacturers->item(0)).center());
@@ -314,7 +315,7 @@ TEST(MainWindow, EraseProgramVerifyThroughTheButtons)
     Click(rig.window.get(), 1025);
     Click(rig.window.get(), 1026);
     EXPECT_EQ(rig.StatusLines(),
-              (Lines{kReadyLine, "器件ID:1E 93 07", "擦除芯片...", "擦除芯片成功!", "器件ID:1E 93 07",
+              (Lines{kReadyLine, "已加载文件: fw.hex", "器件ID:1E 93 07", "擦除芯片...", "擦除芯片成功!", "器件ID:1E 93 07",
                      "编程FLASH...", "编程FLASH成功!", "编程EEPROM...", "编程EEPROM成功!", "编程器件完成!",
                      "器件ID:1E 93 07", "效验器件完成!"}));
     EXPECT_EQ(sim->chip->flash[3], 0x04);
@@ -438,7 +439,7 @@ TEST(MainWindow, AProgrammerThatAnotherProcessDrivesIsLeftAlone)
     });
     Click(rig.window.get(), 1031);
     EXPECT_EQ(rig.hand.boxes, (std::vector<ModalHand::Box>{{kProgrammerInUseLine, "熔丝位设置"}}));
-    EXPECT_EQ(rig.StatusLines(), (Lines{kReadyLine, kProgrammerInUseLine}));
+    EXPECT_EQ(rig.StatusLines(), (Lines{kReadyLine, kProgrammerInUseLine, kProgrammerInUseLine}));
     EXPECT_EQ(sim->transfers, before);
     EXPECT_TRUE(sim->packets.empty());
 

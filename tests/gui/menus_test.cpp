@@ -122,11 +122,13 @@ TEST(Menus, ClearEditAndTheBufferOptions)
         EXPECT_EQ(rig.app->buffer.eeprom[511], ok ? 0x34 : 0xFF);
         EXPECT_EQ(rig.app->settings.clearOnLoad, ok);
     }
-    EXPECT_EQ(rig.Text(1043), ChecksumLine(0xFFu * 8702 + 0x12 + 0x34, ""));
+    EXPECT_EQ(rig.Text(1043), ChecksumLine(0xFFu * 8702 + 0x12 + 0x34, " (已修改)"));
     EXPECT_NE(test::ReadFile(rig.dir.File("setup.ini")).find("[BUFFER]\nClearOnChipChange=0\nClearOnLoad=1"),
               std::string::npos);
-    // With it on, a load starts from an erased buffer.
+    // With it on, a load starts from an erased buffer (once the edits may go).
+    rig.hand.answers.push_back(QMessageBox::Yes);
     rig.window->LoadFile(rig.dir.File("fw.hex"));
+    EXPECT_EQ(rig.hand.boxes.size(), 1u);
     EXPECT_EQ(rig.app->buffer.eeprom[511], 0xFF);
     EXPECT_EQ(rig.app->buffer.flash[0], 0x00);
 }

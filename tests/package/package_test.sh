@@ -57,7 +57,7 @@ cmp -s "$home/.morsk/Device.csv" "$MORSK_DATA_DIR/Device.csv" || fail "the user'
 printf ':0400000001020304F2\n:00000001FF\n' > "$work/fw.hex"
 cli --simulate --chip ATMEL/ATMEGA8 --load fw.hex program verify > "$root/run" 2>&1 || fail "program verify: $(cat "$root/run")"
 grep -qx '效验器件完成!' "$root/run" || fail "program verify: $(cat "$root/run")"
-cli --simulate --chip atmel/atmega8 profile | grep -qx 'device: ATMEGA8' || fail "--chip ignoring case"
+cli --simulate --chip atmel/atmega8 profile 2> /dev/null | grep -qx 'device: ATMEGA8' || fail "--chip ignoring case"
 # The manual page's examples that need no hardware, as they stand.
 examples="$(zcat "$root/usr/share/man/man1/morsk-cli.1.gz" | sed -n '/^\.SH EXAMPLES/,/^\.SH/p' |
   grep '^morsk\\-cli .*\\-\\-simulate' | sed 's/\\-/-/g')"

@@ -1,5 +1,5 @@
-// morsk: the programmer's window. Works in the current directory, as the
-// command line does: ./Device.csv and ./setup.ini.
+// morsk: the programmer's window. Finds its files as the command line does:
+// ./Device.csv and ./setup.ini, or the user's folder.
 #include <QApplication>
 
 #include <cstdio>
@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "data_folder.h"
 #include "libusb_backend.h"
 #include "main_window.h"
 #include "qt_translations.h"
@@ -20,13 +21,15 @@ namespace {
 
 std::string Usage()
 {
-    return std::string("Usage: morsk [OPTIONS] [FILE]\n"
-                       "\n"
-                       "  FILE                 a program file (.bin, .hex, .eep) to load at start\n"
-                       "  --home               work in ~/.morsk (or $MORSK_HOME), whose Device.csv is copied once\n"
-                       "                       from the installed one; without it, in the current directory\n") +
-           kProgrammerOptionsHelp +
+    std::string text = "Usage: morsk [OPTIONS] [FILE]\n\n" +
+                       HelpRow("FILE", "a program file (.bin, .hex, .eep) to load at start");
+    for (const std::vector<OptionSpec>* table : {&ProgrammerOptionSpecs(), &WindowOptionSpecs()})
+        for (const OptionSpec& option : *table)
+            text += HelpRow(option);
+    return text +
            "\n"
+           "Data: ./Device.csv and ./setup.ini when the current folder has either, otherwise\n"
+           "~/.morsk (or $MORSK_HOME), made on first use with the shipped device list.\n"
            "For scripts and machines without a display, use morsk-cli.\n";
 }
 
@@ -35,35 +38,6 @@ struct Arguments {
     std::vector<std::string> files;
     bool home = false;
 };
-
-// The per-user folder of a window started from the desktop menu, which
-// gives it no useful working directory: made on first use and seeded with
-// the installed device list, never overwriting the user's own.
-bool EnterHome(std::string& error)
-{
-    namespace fs = std::filesystem;
-    const char* explicitHome = std::getenv("MORSK_HOME");
-    const char* userHome = std::getenv("HOME");
-    if (!(explicitHome && *explicitHome) && !(userHome && *userHome)) {
-        error = "neither MORSK_HOME nor HOME is set";
-        return false;
-    }
-    const fs::path dir = explicitHome && *explicitHome ? fs::path(explicitHome) : fs::path(userHome) / ".morsk";
-    std::error_code ec;
-    fs::create_directories(dir, ec);
-    const fs::path list = dir / "Device.csv";
-    if (!fs::exists(list, ec))
-    {
-        const char* data = std::getenv("MORSK_DATA_DIR");  // for a package not yet installed
-        fs::copy_file(fs::path(data && *data ? data : MORSK_DATA_DIR) / "Device.csv", list, ec);
-    }
-    fs::current_path(dir, ec);
-    if (ec) {
-        error = "cannot work in " + dir.string() + ": " + ec.message();
-        return false;
-    }
-    return true;
-}
 
 // -1 to go on, or an exit status.
 int Parse(const std::vector<std::string>& args, Arguments& out)
@@ -130,20 +104,26 @@ int main(int argc, char** argv)
     // A file named relative to where the user was stays findable.
     for (std::string& file : args.files)
         file = std::filesystem::absolute(file).string();
-    if (args.home) {
-        std::string error;
-        if (!EnterHome(error)) {
-            std::fprintf(stderr, "morsk: %s\n", error.c_str());
+    // The desktop menu gives no useful working folder: --home works in the
+    // user's, and the file dialogs start there.
+    const DataFolder folder = FindDataFolder(".", DataFolderEnvOfProcess(), args.home);
+    if (args.home && !folder.userFolder.empty()) {
+        std::error_code ec;
+        std::filesystem::current_path(folder.userFolder, ec);
+        if (ec) {
+            std::fprintf(stderr, "morsk: cannot work in %s: %s\n", folder.userFolder.c_str(), ec.message().c_str());
             return 2;
         }
     }
+    args.window.paths = folder.paths;
+    args.window.startLines = DataFolderLines(folder);
     QApplication qapp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("morsk"));
     QApplication::setDesktopFileName(QStringLiteral("morsk"));
     // The language is known before the first widget is made: the stored
     // choice, or on a first start the locale's. Qt's own dialogs and
     // buttons speak it too.
-    const Language language = StartLanguage(BuildPaths(".").settingsFile);
+    const Language language = StartLanguage(folder.paths.settingsFile);
     SetLanguage(language);
     ApplyQtLanguage(qapp, language);
 

@@ -379,7 +379,11 @@ bool MainWindow::Start(const WindowOptions& options, std::string& error)
         caption += QStringLiteral(" (simulated)");
     setWindowTitle(caption);
     app_.AttachUi(this, this, this, this);
-    station_.StartUp(options.workDir);
+    for (const std::string& line : options.startLines)
+        app_.AddStatusLine(line);
+    StartOptions start;
+    start.paths = options.paths;
+    station_.StartUp(options.workDir, start);
     RebuildRecentMenu();
     if (std::string why; !ReadProductionOptions(app_.paths.settingsFile, production_, why))
         app_.AddStatusLine("setup.ini: " + why);

@@ -61,6 +61,10 @@ inline constexpr char kIdentifyCaption[] = "识别器件";
 
 struct WindowOptions {
     std::string workDir = ".";
+    // The data folder's files, when not those of workDir.
+    std::optional<SettingsPaths> paths;
+    // Said first in the status list (where the files are).
+    std::vector<std::string> startLines;
     ProgrammerOptions programmer;
 };
 

@@ -32,9 +32,12 @@ void MainWindow::SaveFileFromDialog()
         return;
     const SaveResult result = SaveProgramFile(*path, app_.buffer, app_.profile);
     if (result != SaveResult::Saved) {
-        ShowMessage(std::string(kSaveFailedText) + ": " + *path +
-                        (result == SaveResult::UnknownFormat ? ": not a .bin, .hex or .eep file" : ""),
-                    "", MessageIcon::None);
+        std::string why;
+        if (result == SaveResult::UnknownFormat)
+            why = ": not a .bin, .hex or .eep file";
+        else if (result == SaveResult::NoSuchMemory)
+            why = std::string(": ") + kNoSuchMemoryText;
+        ShowMessage(std::string(kSaveFailedText) + ": " + *path + why, "", MessageIcon::None);
         return;
     }
     // The buffer now is that file.

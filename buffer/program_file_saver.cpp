@@ -10,7 +10,13 @@ SaveResult SaveProgramFile(const std::string& path, const DataBuffer& buffer, co
     const uint8_t* flash = buffer.flash.data();
     const uint8_t* eeprom = buffer.eeprom.data();
     bool written = false;
-    switch (ProgramFileKindOf(path)) {
+    const ProgramFileKind kind = ProgramFileKindOf(path);
+    // An empty file would pass for the chip's memory, and load back as
+    // nothing at all.
+    if ((kind == ProgramFileKind::Eep && UsedEeprom(profile) == 0) ||
+        ((kind == ProgramFileKind::Bin || kind == ProgramFileKind::Hex) && UsedFlash(profile) == 0))
+        return SaveResult::NoSuchMemory;
+    switch (kind) {
     case ProgramFileKind::Bin:
         written = WriteFileAtomically(path, flash, UsedFlash(profile));
         break;

@@ -1,5 +1,6 @@
 #include "device_list.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 
@@ -139,6 +140,31 @@ bool FindDevice(const std::vector<ManufacturerEntry>& list, const std::string& m
             return false;
     }
     return false;
+}
+
+std::vector<std::pair<int, int>> FindDevicesIgnoringCase(const std::vector<ManufacturerEntry>& list,
+                                                         const std::string& manufacturer,
+                                                         const std::string& device)
+{
+    const auto same = [](const std::string& a, const std::string& b) {
+        return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+                   return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
+               });
+    };
+    std::vector<std::pair<int, int>> found;
+    for (size_t m = 0; m < list.size(); ++m) {
+        if (!manufacturer.empty() && !same(list[m].name, manufacturer))
+            continue;
+        for (size_t d = 0; d < list[m].devices.size(); ++d)
+            if (same(list[m].devices[d], device))
+                found.emplace_back(static_cast<int>(m), static_cast<int>(d));
+    }
+    return found;
+}
+
+bool HasEnabledDevice(const std::vector<ManufacturerEntry>& list)
+{
+    return std::any_of(list.begin(), list.end(), [](const ManufacturerEntry& m) { return !m.devices.empty(); });
 }
 
 }  // namespace morsk

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace morsk {
@@ -34,5 +35,15 @@ bool ReadDeviceNames(const std::string& path, std::vector<ManufacturerEntry>& ou
 // manufacturer named `manufacturer` (under any manufacturer when empty).
 bool FindDevice(const std::vector<ManufacturerEntry>& list, const std::string& manufacturer,
                 const std::string& device, int& manufIndex, int& deviceIndex);
+
+// Every device whose names equal these ignoring case (under any
+// manufacturer when `manufacturer` is empty), as {manufIndex, deviceIndex}.
+std::vector<std::pair<int, int>> FindDevicesIgnoringCase(const std::vector<ManufacturerEntry>& list,
+                                                         const std::string& manufacturer,
+                                                         const std::string& device);
+
+// A list that names no enabled device under an enabled manufacturer has
+// nothing to choose from (an empty or foreign file, for one).
+bool HasEnabledDevice(const std::vector<ManufacturerEntry>& list);
 
 }  // namespace morsk

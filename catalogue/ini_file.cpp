@@ -3,6 +3,9 @@
 #include "text_util.h"
 
 #include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -56,6 +59,43 @@ std::optional<std::string> KeyName(const std::string& line)
 }
 
 }  // namespace
+
+bool IniFile::CheckReadable(std::string& why) const
+{
+    // Settings files are small; a device or a huge file is no settings file.
+    constexpr size_t kMaxBytes = 1 << 20;
+    std::error_code ec;
+    if (std::filesystem::exists(path_, ec) && !std::filesystem::is_regular_file(path_, ec)) {
+        why = "not a file";
+        return false;
+    }
+    FilePtr file(std::fopen(path_.c_str(), "rb"));
+    if (!file) {
+        why = std::strerror(errno);
+        return false;
+    }
+    std::string content(kMaxBytes + 1, '\0');
+    content.resize(std::fread(content.data(), 1, content.size(), file.get()));
+    if (std::ferror(file.get())) {
+        why = std::strerror(errno);
+        return false;
+    }
+    if (content.size() > kMaxBytes) {
+        why = "too large for a settings file";
+        return false;
+    }
+    bool onlyBlanks = true;
+    std::istringstream lines(content);
+    for (std::string line; std::getline(lines, line);) {
+        if (SectionName(line) || KeyName(line))
+            return true;
+        const std::string t = Trim(line);
+        onlyBlanks &= t.empty() || t[0] == ';' || t[0] == '#';
+    }
+    if (!onlyBlanks)
+        why = "no [SECTION] or KEY=VALUE line";
+    return onlyBlanks;
+}
 
 IniFile::Text IniFile::ReadText() const
 {

@@ -25,6 +25,10 @@ public:
 
     const std::string& path() const { return path_; }
 
+    // Whether the file can be read and is an INI file: a section or key
+    // line, or nothing but blanks and comments. False with the reason.
+    bool CheckReadable(std::string& why) const;
+
 private:
     struct Text {
         std::vector<std::string> lines;  // without the LF; a CR stays

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <functional>
 
 #include "auto_sequence.h"
 
@@ -11,46 +10,14 @@ namespace morsk::cli {
 
 namespace {
 
-const std::string& UsageText()
+std::string Set(std::optional<std::string>& field, const std::string& value)
 {
-    static const std::string text = std::string(
-        "Usage: morsk-cli [OPTIONS] COMMAND [COMMAND ...]\n"
-        "\n"
-        "Options:\n"
-        "  --device-list FILE   read this device list instead of ./Device.csv\n"
-        "  --settings FILE      read this settings file instead of ./setup.ini\n"
-        "  --chip MANUF/DEVICE  the first enabled DEVICE under MANUF instead of the stored choice;\n"
-        "                       --chip auto: the chip in the socket, when its signature names one\n"
-        "  --load FILE          load a program file (.bin, .hex, .eep) first; repeatable\n") +
-        kProgrammerOptionsHelp +
-        "  --skip-blank         program only the used part of the images (also SkipBlank=1 in setup.ini)\n"
-        "  --blank-image        let program, auto and watch write an all-FF image when nothing\n"
-        "                       is loaded (without it they refuse: name the image with --load)\n"
-        "  --serial-next N      write serial number N (then N+Step ...) for this call, leaving the\n"
-        "                       [SERIAL] counter of setup.ini alone; --no-serial: write none\n"
-        "  --log FILE           append one CSV line per run to FILE (also [LOG] File= in setup.ini)\n"
-        "  --force              fuses-write or restore even a change that can lock the chip out\n"
-        "                       (RSTDISBL, DWEN, SPIEN, an external clock, a lock byte that\n"
-        "                       protects the memories)\n"
-        "  --lang zh|en         status lines in Chinese (the default, which scripts parse) or English\n"
-        "  --help, --version\n"
-        "\n"
-        "Commands, run in order, stopping at the first that fails:\n"
-        "  programmers  chips  profile  checksum  identify  erase  blank  program  read  verify  auto\n"
-        "  fuses-read  fuses-write LL HH EE  save FILE(.bin|.hex|.eep)\n"
-        "  backup FILE  restore FILE   the whole chip (flash, EEPROM, fuses, lock byte and\n"
-        "               signature) into one Intel HEX file and back\n"
-        "  watch        a production station: runs the auto sequence once on each chip of the\n"
-        "               selected kind put into the socket, one line per chip, until Ctrl+C/SIGTERM;\n"
-        "               exit 1 when a chip failed\n"
-        "\n"
-        "Ctrl+C or SIGTERM stops a running transfer at the next block and leaves\n"
-        "programming mode; a second one ends the program at once.\n"
-        "\n"
-        "Exit status: 0 all succeeded, 1 an operation failed, was stopped, or a file's\n"
-        "content was refused, 2 a usage error or a file that cannot be read.\n";
-    return text;
+    field = value;
+    return {};
 }
+
+// The options before the programmer's in the help, and those after.
+constexpr size_t kOptionsBeforeProgrammer = 4;
 
 std::string ArgumentsWanted(const CommandSpec& command)
 {
@@ -60,6 +27,123 @@ std::string ArgumentsWanted(const CommandSpec& command)
 }
 
 }  // namespace
+
+const std::vector<CliOption>& CliOptions()
+{
+    using enum ValueCompletion;
+    static const std::vector<CliOption> options = {
+        {{"--device-list", "FILE", "read this device list instead of the data folder's Device.csv", File},
+         [](Options& o, const std::string& v) { return Set(o.deviceList, v); }},
+        {{"--settings", "FILE", "read this settings file instead of the data folder's setup.ini", File},
+         [](Options& o, const std::string& v) { return Set(o.settings, v); }},
+        {{"--chip", "MANUF/DEVICE",
+          "the first enabled DEVICE under MANUF instead of the stored choice (letter case counts only where "
+          "it tells two chips apart); --chip auto: the chip in the socket, when its signature names one",
+          Chip},
+         [](Options& o, const std::string& v) {
+             if (v == "auto") {
+                 o.chipAuto = true;
+                 return std::string();
+             }
+             const size_t slash = v.find('/');
+             if (slash == std::string::npos)
+                 return std::string("--chip takes MANUF/DEVICE");
+             o.chip = std::pair{v.substr(0, slash), v.substr(slash + 1)};
+             return std::string();
+         }},
+        {{"--load", "FILE", "load a program file (.bin, .hex, .eep) first; repeatable", File},
+         [](Options& o, const std::string& v) {
+             o.loads.push_back(v);
+             return std::string();
+         }},
+        {{"--skip-blank", nullptr, "program only the used part of the images (also SkipBlank=1 in setup.ini)"},
+         [](Options& o, const std::string&) {
+             o.skipBlank = true;
+             return std::string();
+         }},
+        {{"--blank-image", nullptr,
+          "let program, auto and watch write an all-FF image when nothing is loaded (without it they refuse: "
+          "name the image with --load)"},
+         [](Options& o, const std::string&) {
+             o.blankImage = true;
+             return std::string();
+         }},
+        {{"--serial-next", "N",
+          "write serial number N (then N+Step ...) for this call, leaving the [SERIAL] counter of setup.ini "
+          "alone"},
+         [](Options& o, const std::string& v) {
+             char* end = nullptr;
+             errno = 0;
+             const unsigned long long n = std::strtoull(v.c_str(), &end, 10);
+             if (v.empty() || *end != '\0' || errno == ERANGE || v[0] == '-')
+                 return std::string("--serial-next takes a decimal number");
+             o.serialNext = n;
+             return std::string();
+         }},
+        {{"--no-serial", nullptr, "write no serial number in this call"},
+         [](Options& o, const std::string&) {
+             o.noSerial = true;
+             return std::string();
+         }},
+        {{"--log", "FILE", "append one CSV line per run to FILE (also [LOG] File= in setup.ini)", File},
+         [](Options& o, const std::string& v) { return Set(o.logFile, v); }},
+        {{"--force", nullptr,
+          "write fuses (fuses-write) or restore a backup even where the change can lock the chip out "
+          "(RSTDISBL, DWEN, SPIEN, an external clock, a lock byte that protects the memories)"},
+         [](Options& o, const std::string&) {
+             o.force = true;
+             return std::string();
+         }},
+        {{"--lang", "zh|en", "status lines in Chinese (the default, which scripts parse) or English", Words,
+          "zh en"},
+         [](Options& o, const std::string& v) {
+             const std::optional<Language> language = ParseLanguage(v);
+             if (!language)
+                 return std::string("--lang takes zh or en");
+             o.language = *language;
+             return std::string();
+         }},
+        // Answered by the parser before anything else.
+        {{"--help", nullptr, "print this help and exit"}, nullptr},
+        {{"--version", nullptr, "print the version and exit"}, nullptr},
+    };
+    return options;
+}
+
+std::vector<OptionSpec> CliOptionSpecs()
+{
+    std::vector<OptionSpec> specs;
+    for (size_t i = 0; i < CliOptions().size(); ++i) {
+        if (i == kOptionsBeforeProgrammer)
+            specs.insert(specs.end(), ProgrammerOptionSpecs().begin(), ProgrammerOptionSpecs().end());
+        specs.push_back(CliOptions()[i].spec);
+    }
+    return specs;
+}
+
+const std::string& UsageText()
+{
+    static const std::string text = [] {
+        std::string t = "Usage: morsk-cli [OPTIONS] COMMAND [COMMAND ...]\n\nOptions:\n";
+        for (const OptionSpec& o : CliOptionSpecs())
+            t += HelpRow(o);
+        t += "\nCommands, run in order, stopping at the first that fails:\n";
+        for (const CommandSpec& c : CommandSpecs())
+            t += HelpRow(c.argumentNames ? std::string(c.name) + " " + c.argumentNames : c.name, c.help);
+        t += "\n"
+             "Data: ./Device.csv and ./setup.ini when the current folder has either, otherwise\n"
+             "~/.morsk (or $MORSK_HOME), made on first use with the shipped device list.\n"
+             "setup.ini is never written.\n"
+             "\n"
+             "Ctrl+C or SIGTERM stops a running transfer at the next block and leaves\n"
+             "programming mode; a second one ends the program at once.\n"
+             "\n"
+             "Exit status: 0 all succeeded, 1 an operation failed, was stopped, or a file's\n"
+             "content was refused, 2 a usage error or a file that cannot be read.\n";
+        return t;
+    }();
+    return text;
+}
 
 std::string CommandWithoutImage(const Options& options, const char* autoSequence)
 {
@@ -78,42 +162,8 @@ std::string CommandWithoutImage(const Options& options, const char* autoSequence
 int ParseCommandLine(const std::vector<std::string>& args, Options& options, std::string& out, std::string& err)
 {
     const auto Usage = [&err](const std::string& why) {
-        err = "morsk-cli: " + why + "\n" + UsageText();
+        err = "morsk-cli: " + why + "; try morsk-cli --help\n";
         return kExitUsage;
-    };
-    // Options that take a value, and where it goes.
-    const std::vector<std::pair<const char*, std::function<std::string(const std::string&)>>> valued = {
-        {"--device-list", [&](const std::string& v) { options.deviceList = v; return std::string(); }},
-        {"--settings", [&](const std::string& v) { options.settings = v; return std::string(); }},
-        {"--chip", [&](const std::string& v) {
-             if (v == "auto") {
-                 options.chipAuto = true;
-                 return std::string();
-             }
-             const size_t slash = v.find('/');
-             if (slash == std::string::npos)
-                 return std::string("--chip takes MANUF/DEVICE");
-             options.chip = std::pair{v.substr(0, slash), v.substr(slash + 1)};
-             return std::string();
-         }},
-        {"--load", [&](const std::string& v) { options.loads.push_back(v); return std::string(); }},
-        {"--log", [&](const std::string& v) { options.logFile = v; return std::string(); }},
-        {"--lang", [&](const std::string& v) {
-             const std::optional<Language> language = ParseLanguage(v);
-             if (!language)
-                 return std::string("--lang takes zh or en");
-             options.language = *language;
-             return std::string();
-         }},
-        {"--serial-next", [&](const std::string& v) {
-             char* end = nullptr;
-             errno = 0;
-             const unsigned long long n = std::strtoull(v.c_str(), &end, 10);
-             if (v.empty() || *end != '\0' || errno == ERANGE || v[0] == '-')
-                 return std::string("--serial-next takes a decimal number");
-             options.serialNext = n;
-             return std::string();
-         }},
     };
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -125,22 +175,6 @@ int ParseCommandLine(const std::vector<std::string>& args, Options& options, std
             out = "morsk-cli 1.0\n";
             return kExitOk;
         }
-        if (a == "--skip-blank") {
-            options.skipBlank = true;
-            continue;
-        }
-        if (a == "--blank-image") {
-            options.blankImage = true;
-            continue;
-        }
-        if (a == "--force") {
-            options.force = true;
-            continue;
-        }
-        if (a == "--no-serial") {
-            options.noSerial = true;
-            continue;
-        }
         std::string why;
         switch (ParseProgrammerOption(args, i, options.programmer, why)) {
         case OptionParse::Taken:
@@ -150,11 +184,16 @@ int ParseCommandLine(const std::vector<std::string>& args, Options& options, std
         case OptionParse::NotMine:
             break;
         }
-        const auto option = std::find_if(valued.begin(), valued.end(), [&a](const auto& v) { return a == v.first; });
-        if (option != valued.end()) {
-            if (i + 1 >= args.size())
-                return Usage(a + " needs a value");
-            why = option->second(args[++i]);
+        const auto option = std::find_if(CliOptions().begin(), CliOptions().end(),
+                                         [&a](const CliOption& o) { return a == o.spec.name; });
+        if (option != CliOptions().end()) {
+            std::string value;
+            if (option->spec.value) {
+                if (i + 1 >= args.size())
+                    return Usage(a + " needs a value");
+                value = args[++i];
+            }
+            why = option->apply(options, value);
             if (!why.empty())
                 return Usage(why);
             continue;

@@ -3,12 +3,14 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "commands.h"
+#include "option_spec.h"
 #include "programmer_options.h"
 #include "translate.h"
 
@@ -20,8 +22,9 @@ inline constexpr int kExitUsage = 2;
 
 
 struct Options {
-    std::string deviceList = "./Device.csv";
-    std::string settings = "./setup.ini";
+    // Those of the data folder (the current one, or the user's) when unset.
+    std::optional<std::string> deviceList;
+    std::optional<std::string> settings;
     // --chip MANUF/DEVICE, split.
     std::optional<std::pair<std::string, std::string>> chip;
     // --chip auto: the chip in the socket, identified before anything else.
@@ -48,7 +51,22 @@ struct Options {
 std::string CommandWithoutImage(const Options& options, const char* autoSequence);
 
 // Fills `options` from the arguments after the program name. -1 to go on,
-// or the exit status; `out` and `err` then hold what to print.
+// or the exit status; `out` and `err` then hold what to print. A usage
+// error is one line that points to --help.
 int ParseCommandLine(const std::vector<std::string>& args, Options& options, std::string& out, std::string& err);
+
+// morsk-cli's own options; with the programmer options between them, in
+// the order the help lists them. The parser takes exactly these.
+struct CliOption {
+    OptionSpec spec;
+    // Takes the value (empty for a flag); the reason when it is refused.
+    std::function<std::string(Options&, const std::string&)> apply;
+};
+const std::vector<CliOption>& CliOptions();
+// Every option of morsk-cli in help order, the programmer options included.
+std::vector<OptionSpec> CliOptionSpecs();
+
+// What --help prints.
+const std::string& UsageText();
 
 }  // namespace morsk::cli

@@ -55,8 +55,11 @@ bool ListAttached(Context& c)
         std::fprintf(stderr, "morsk-cli: %s\n", error.c_str());
         return false;
     }
-    if (ports.empty())
-        std::fprintf(stderr, "no programmer attached\n");
+    std::erase_if(ports, [&c](const ProgrammerPort& p) { return !c.port.Matches(p.device); });
+    if (ports.empty()) {
+        const bool filtered = !c.port.portPath.empty() || c.port.bus >= 0;
+        std::fprintf(stderr, "no programmer attached%s\n", filtered ? (" at " + c.port.Describe()).c_str() : "");
+    }
     for (const ProgrammerPort& p : ports) {
         std::string access = "ok";
         if (p.openError == kUsbErrorAccess)
@@ -165,10 +168,20 @@ bool WriteFuses(Context& c, const Arguments& a)
 
 bool Save(Context& c, const Arguments& a)
 {
-    const bool ok = SaveProgramFile(a[0], c.app().buffer, c.app().profile) == SaveResult::Saved;
-    if (!ok)
-        std::fprintf(stderr, "morsk-cli: cannot write %s\n", a[0].c_str());
-    return ok;
+    const ChipProfile& p = c.app().profile;
+    switch (SaveProgramFile(a[0], c.app().buffer, p)) {
+    case SaveResult::Saved:
+        return true;
+    case SaveResult::NoSuchMemory:
+        std::fprintf(stderr, "morsk-cli: %s not written: %s/%s has no %s\n", a[0].c_str(), p.manufacturer,
+                     p.deviceName, ProgramFileKindOf(a[0]) == ProgramFileKind::Eep ? "EEPROM" : "flash");
+        return false;
+    case SaveResult::UnknownFormat:
+    case SaveResult::CannotWrite:
+        break;
+    }
+    std::fprintf(stderr, "morsk-cli: cannot write %s\n", a[0].c_str());
+    return false;
 }
 
 // Every MANUF/DEVICE of the list, as --chip takes it; for shell completion
@@ -291,39 +304,99 @@ bool IdentifyAndSelect(Context& c, bool select)
 
 const std::vector<CommandSpec>& CommandSpecs()
 {
+    using enum ValueCompletion;
     static const std::vector<CommandSpec> specs = {
-        {"programmers", 0, false, nullptr, [](Context& c, const Arguments&) { return ListAttached(c); }},
-        {"chips", 0, false, nullptr, [](Context& c, const Arguments&) { return ListChips(c); }},
-        {"profile", 0, false, nullptr, [](Context& c, const Arguments&) {
+        {.name = "programmers",
+         .run = [](Context& c, const Arguments&) { return ListAttached(c); },
+         .help = "list the attached programmers, one line each: USB port path, bus, address, and ok or why "
+                 "this user cannot open it; with --port only that one"},
+        {.name = "chips",
+         .run = [](Context& c, const Arguments&) { return ListChips(c); },
+         .help = "list every chip of the device list as MANUF/DEVICE, as --chip takes it"},
+        {.name = "profile",
+         .run = [](Context& c, const Arguments&) {
              PrintProfile(c.app());
              return true;
-         }},
-        {"checksum", 0, false, nullptr, [](Context& c, const Arguments&) {
+         },
+         .help = "print the selected chip's profile from the device list"},
+        {.name = "checksum",
+         .run = [](Context& c, const Arguments&) {
              std::printf("%s\n", c.ui.fileLine.c_str());
              return true;
-         }},
-        {"erase", 0, true, nullptr, Operation<&ChipOperations::EraseDevice>},
-        {"blank", 0, true, nullptr, Operation<&ChipOperations::BlankCheckDevice>},
-        {"program", 0, true, nullptr, [](Context& c, const Arguments& a) {
+         },
+         .help = "print the checksum line of the data buffer"},
+        {.name = "identify",
+         .usesChip = true,
+         .run = [](Context& c, const Arguments&) { return IdentifyAndSelect(c, false); },
+         .anyChip = true,
+         .help = "read the signature of the chip in the socket with each family's commands (AVR, AT89, "
+                 "NORDIC; nothing is written) and print every chip of the list that has it"},
+        {.name = "erase", .usesChip = true, .run = Operation<&ChipOperations::EraseDevice>, .help = "erase the chip"},
+        {.name = "blank",
+         .usesChip = true,
+         .run = Operation<&ChipOperations::BlankCheckDevice>,
+         .help = "check that the chip is blank"},
+        {.name = "program",
+         .usesChip = true,
+         .run = [](Context& c, const Arguments& a) {
              // No serial number is taken for an image that the chip cannot hold.
              return c.station.ops().ImageFitsChip() && (!c.run || c.run->TakeSerial()) &&
                     Operation<&ChipOperations::ProgramDevice>(c, a);
-         }},
-        {"read", 0, true, nullptr, Operation<&ChipOperations::ReadDevice>},
-        {"verify", 0, true, nullptr, Operation<&ChipOperations::VerifyDevice>},
-        {"auto", 0, true, nullptr, [](Context& c, const Arguments&) {
+         },
+         .help = "program the flash image, and the EEPROM image where the chip has EEPROM"},
+        {.name = "read", .usesChip = true, .run = Operation<&ChipOperations::ReadDevice>,
+         .help = "read the chip into the images"},
+        {.name = "verify", .usesChip = true, .run = Operation<&ChipOperations::VerifyDevice>,
+         .help = "compare the chip with the images"},
+        {.name = "auto",
+         .usesChip = true,
+         .run = [](Context& c, const Arguments&) {
              const bool ok = c.run ? RunNumberedAuto(*c.run, c.app(), c.station.link())
                                    : RunAuto(c.app(), c.station.link());
              std::printf("success: %u\nfailure: %u\n", c.app().successCount, c.app().failureCount);
              return ok;
-         }},
-        {"fuses-read", 0, true, nullptr, ReadFuses},
-        {"fuses-write", 3, true, CheckFuseBytes, WriteFuses},
-        {"save", 1, false, CheckSaveName, Save},
-        {"backup", 1, true, nullptr, Backup},
-        {"restore", 1, true, nullptr, Restore},
-        {"watch", 0, true, nullptr, Watch},
-        {"identify", 0, true, nullptr, [](Context& c, const Arguments&) { return IdentifyAndSelect(c, false); }, true},
+         },
+         .help = "run the auto sequence stored in setup.ini (AUTO) and print the counters"},
+        {.name = "fuses-read", .usesChip = true, .run = ReadFuses,
+         .help = "read the low, high and extended fuse bytes"},
+        {.name = "fuses-write",
+         .arguments = 3,
+         .usesChip = true,
+         .check = CheckFuseBytes,
+         .run = WriteFuses,
+         .argumentNames = "LL HH EE",
+         .help = "write the low, high and extended fuse bytes (hexadecimal); a change that can lock the chip "
+                 "out needs --force"},
+        {.name = "save",
+         .arguments = 1,
+         .check = CheckSaveName,
+         .run = Save,
+         .argumentNames = "FILE",
+         .help = "write the images to FILE: .bin the used flash bytes, .hex the flash image and .eep the "
+                 "EEPROM image as Intel HEX; refused for a memory the chip does not have",
+         .argumentCompletion = File},
+        {.name = "backup",
+         .arguments = 1,
+         .usesChip = true,
+         .run = Backup,
+         .argumentNames = "FILE",
+         .help = "read the whole chip (flash, EEPROM, fuses, lock byte and signature) into one Intel HEX "
+                 "file in the AVR toolchain's whole-program layout",
+         .argumentCompletion = File},
+        {.name = "restore",
+         .arguments = 1,
+         .usesChip = true,
+         .run = Restore,
+         .argumentNames = "FILE",
+         .help = "check a backup's signature against the chip in the socket, erase, program flash and "
+                 "EEPROM, write the fuses, verify, and write the lock byte last",
+         .argumentCompletion = File},
+        {.name = "watch",
+         .usesChip = true,
+         .run = Watch,
+         .help = "a production station: runs the auto sequence once on each chip of the selected kind put "
+                 "into the socket, one line per chip, until Ctrl+C or SIGTERM; runs alone; exit 1 when a "
+                 "chip failed"},
     };
     return specs;
 }

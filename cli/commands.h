@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "console_ui.h"
+#include "option_spec.h"
 #include "production_run.h"
 #include "station.h"
 
@@ -22,6 +23,7 @@ struct Context {
     bool force;  // write fuses even where they can lock the chip out
     ProductionOptions& production;
     ProductionRun* run;  // the call's run; null for watch, which runs one per chip
+    DeviceFilter port = {};  // --port: programmers lists only that one
 
     AppState& app() { return station.app(); }
 };
@@ -35,6 +37,10 @@ struct CommandSpec {
     std::function<bool(Context&, const Arguments&)> run;
     // Works whatever chip is selected (it finds out which one is there).
     bool anyChip = false;
+    // For --help, the manual page and the shell completion.
+    const char* argumentNames = nullptr;  // "FILE", "LL HH EE"
+    const char* help = "";
+    ValueCompletion argumentCompletion = ValueCompletion::None;
 };
 
 // Identifies the chip in the socket; with `select`, a single match becomes

@@ -5,10 +5,14 @@
 #include <algorithm>
 #include <optional>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "command_line.h"
+#include "data_folder.h"
+#include "ini_file.h"
+#include "text_util.h"
 #include "console_ui.h"
 #include "auto_sequence.h"
 #include "libusb_backend.h"
@@ -57,6 +61,54 @@ int LoadFiles(AppState& app, const std::vector<std::string>& paths)
     return -1;
 }
 
+// The files of the call: --device-list and --settings, else those of the
+// data folder, which a line on standard error names when it is not the
+// current one.
+SettingsPaths DataPaths(const Options& options)
+{
+    if (options.deviceList && options.settings)
+        return {*options.settings, *options.deviceList};
+    const DataFolder folder = FindDataFolder(".", DataFolderEnvOfProcess());
+    SettingsPaths paths = folder.paths;
+    if (options.deviceList)
+        paths.deviceList = *options.deviceList;
+    if (options.settings)
+        paths.settingsFile = *options.settings;
+    if (!folder.userFolder.empty())
+        std::fprintf(stderr, "morsk-cli: %s\n", Translate(Format(kDataFolderLine, folder.userFolder.c_str())).c_str());
+    if (folder.shippedList && !options.deviceList)
+        std::fprintf(stderr, "morsk-cli: %s\n", Translate(Format(kShippedListLine, paths.deviceList.c_str())).c_str());
+    return paths;
+}
+
+// A setup.ini that is there must be one; one given by name must be there.
+bool CheckSettings(const std::string& path, bool named, std::string& why)
+{
+    std::error_code ec;
+    if (!named && !std::filesystem::exists(path, ec))
+        return true;  // a first start: the defaults
+    return IniFile(path).CheckReadable(why);
+}
+
+bool IsReadable(const std::string& path)
+{
+    return FilePtr(std::fopen(path.c_str(), "rb")) != nullptr;
+}
+
+// --chip that names no chip, or several spelt alike but for letter case.
+std::string UnknownChipText(const std::pair<std::string, std::string>& chip, const std::string& deviceList)
+{
+    std::vector<ManufacturerEntry> list;
+    ReadDeviceNames(deviceList, list);
+    const auto matches = FindDevicesIgnoringCase(list, chip.first, chip.second);
+    if (matches.size() < 2)
+        return "no enabled device " + chip.first + "/" + chip.second + " in " + deviceList;
+    std::string names;
+    for (const auto& [m, d] : matches)
+        names += " " + list[static_cast<size_t>(m)].name + "/" + list[static_cast<size_t>(m)].devices[static_cast<size_t>(d)];
+    return "--chip " + chip.first + "/" + chip.second + " fits several chips but for letter case:" + names;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -77,22 +129,31 @@ int main(int argc, char** argv)
     app.AttachUi(&ui, &ui, &ui, &ui);
 
     StartOptions start;
-    start.paths = SettingsPaths{options.settings, options.deviceList};
+    start.paths = DataPaths(options);
     start.readiness = false;
     start.chip = options.chip;
+    const std::string& deviceList = start.paths->deviceList;
     const bool onlyListing = std::all_of(options.commands.begin(), options.commands.end(),
                                          [](const auto& cmd) { return cmd[0] == "programmers"; });
+    if (std::string why; !CheckSettings(start.paths->settingsFile, options.settings.has_value(), why)) {
+        std::fprintf(stderr, "morsk-cli: cannot use %s: %s\n", start.paths->settingsFile.c_str(), why.c_str());
+        return kExitUsage;
+    }
     switch (station.StartUp(".", start)) {
     case StartResult::Started:
         break;
     case StartResult::NoDeviceList:
+    case StartResult::EmptyDeviceList:
         if (onlyListing)
             break;  // listing the programmers needs no chip
-        std::fprintf(stderr, "morsk-cli: cannot read %s\n", options.deviceList.c_str());
+        if (IsReadable(deviceList))
+            std::fprintf(stderr, "morsk-cli: %s names no enabled chip under an enabled manufacturer\n",
+                         deviceList.c_str());
+        else
+            std::fprintf(stderr, "morsk-cli: cannot read %s\n", deviceList.c_str());
         return kExitUsage;
     case StartResult::UnknownChip:
-        std::fprintf(stderr, "morsk-cli: no enabled device %s/%s in %s\n", options.chip->first.c_str(),
-                     options.chip->second.c_str(), options.deviceList.c_str());
+        std::fprintf(stderr, "morsk-cli: %s\n", UnknownChipText(*options.chip, deviceList).c_str());
         return kExitUsage;
     }
     if (options.skipBlank)
@@ -144,7 +205,7 @@ int main(int argc, char** argv)
     std::optional<ProductionRun> run;
     if (drivesChip && !watching)
         run.emplace(station, production);
-    Context context{station, ui, options.force, production, run ? &*run : nullptr};
+    Context context{station, ui, options.force, production, run ? &*run : nullptr, options.programmer.port};
     gStation = &station;
     CatchStopSignals();
     if (options.chipAuto) {

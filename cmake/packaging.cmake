@@ -1,17 +1,8 @@
-# Manual pages, the documents a Debian package carries, and the package
+# The documents a Debian package carries, and the package
 # itself (CPack's DEB generator: cpack -G DEB in a build folder).
 
-# Manual pages and the changelog go in compressed, as Debian has them.
+# The changelog goes in compressed, as Debian has it (the manual pages: cli/).
 set(_morsk_docs)
-foreach(_page morsk-cli.1 morsk.1)
-  set(_gz ${CMAKE_CURRENT_BINARY_DIR}/man/${_page}.gz)
-  add_custom_command(OUTPUT ${_gz}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/man
-    COMMAND gzip -9n -c ${CMAKE_CURRENT_SOURCE_DIR}/docs/man/${_page} > ${_gz}
-    DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/docs/man/${_page} VERBATIM)
-  list(APPEND _morsk_docs ${_gz})
-  install(FILES ${_gz} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-endforeach()
 set(_changelog ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz)
 add_custom_command(OUTPUT ${_changelog}
   COMMAND gzip -9n -c ${CMAKE_CURRENT_SOURCE_DIR}/data/debian/changelog > ${_changelog}

@@ -76,6 +76,21 @@ void ShowSavedFile(AppState& app, const std::string& path)
     RefreshChecksum(app);
 }
 
+namespace {
+
+// All matches name the same manufacturer and device, letter for letter
+// (a list may repeat a line).
+bool UniqueSpelling(const std::vector<ManufacturerEntry>& list, const std::vector<std::pair<int, int>>& matches)
+{
+    const auto name = [&list](const std::pair<int, int>& m) {
+        const ManufacturerEntry& e = list[static_cast<size_t>(m.first)];
+        return e.name + "/" + e.devices[static_cast<size_t>(m.second)];
+    };
+    return std::all_of(matches.begin(), matches.end(), [&](const auto& m) { return name(m) == name(matches[0]); });
+}
+
+}  // namespace
+
 StartResult StartUp(AppState& app, const std::string& workDir, const StartOptions& options)
 {
     app.paths = options.paths.value_or(BuildPaths(workDir));
@@ -84,10 +99,18 @@ StartResult StartUp(AppState& app, const std::string& workDir, const StartOption
     std::optional<ChipIndexes> chip;
     if (!ReadDeviceNames(app.paths.deviceList, list)) {
         result = StartResult::NoDeviceList;
+    } else if (!HasEnabledDevice(list)) {
+        result = StartResult::EmptyDeviceList;
     } else if (options.chip) {
         ChipIndexes found;
-        if (!FindDevice(list, options.chip->first, options.chip->second, found.manufIndex, found.deviceIndex))
-            return StartResult::UnknownChip;
+        if (!FindDevice(list, options.chip->first, options.chip->second, found.manufIndex, found.deviceIndex)) {
+            // "atmel/atmega8" names ATMEL/ATMEGA8 when no other chip is
+            // spelt that way in another case.
+            const auto matches = FindDevicesIgnoringCase(list, options.chip->first, options.chip->second);
+            if (matches.empty() || !UniqueSpelling(list, matches))
+                return StartResult::UnknownChip;
+            found = {matches[0].first, matches[0].second};
+        }
         chip = found;
     }
     app.profileLoaded = LoadSettings(app.paths, app.settings, app.profile, *app.notifier, *app.status,

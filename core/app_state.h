@@ -84,13 +84,15 @@ struct StartOptions {
     // setup.ini and Device.csv; those of the working directory when unset.
     std::optional<SettingsPaths> paths;
     // A chip by manufacturer and device name (any manufacturer when the
-    // first is empty), in place of the stored choice, for this run only.
+    // first is empty), in place of the stored choice, for this run only;
+    // letter case counts only where it tells two chips apart.
     std::optional<std::pair<std::string, std::string>> chip;
     // The readiness line and the counters, which only a window shows.
     bool readiness = true;
 };
 
-enum class StartResult { Started, NoDeviceList, UnknownChip };
+// EmptyDeviceList: the file was read but names no enabled chip.
+enum class StartResult { Started, NoDeviceList, EmptyDeviceList, UnknownChip };
 
 // The start-up order: settings and chip profile, buffer clear, checksum
 // line, readiness, counters, link option. Goes on without a device list

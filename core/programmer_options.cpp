@@ -1,19 +1,47 @@
 #include "programmer_options.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace morsk {
 
-const char kProgrammerOptionsHelp[] =
-    "  --simulate           use the virtual programmer instead of USB\n"
-    "  --sim-chip NAME      the chip in the virtual socket (default: the selected chip; none: empty)\n"
-    "  --sim-state FILE     keep the virtual chip's memories and fuses in FILE between calls\n"
-    "  --sim-realtime       the virtual programmer takes as long per transfer as the real one\n"
-    "  --sim-programmers N  N virtual programmers on ports 1-1 ... 1-N, each with its own chip\n"
-    "  --sim-socket FILE    a chip is in the virtual socket while FILE exists, a new one each time\n"
-    "                       it appears (FILE holds nothing, a chip name, and/or \"random\" for random\n"
-    "                       contents); FILE.2 ... for the other programmers\n"
-    "  --port PATH|BUS:ADDR use only this programmer (see: morsk-cli programmers); the first one otherwise\n";
+const std::vector<OptionSpec>& ProgrammerOptionSpecs()
+{
+    static const std::vector<OptionSpec> specs = {
+        {"--simulate", nullptr, "use the virtual programmer instead of USB; no hardware needed"},
+        {"--sim-chip", "NAME",
+         "the chip in the virtual socket: a device name of the list, or none for an empty socket "
+         "(default: the selected chip)",
+         ValueCompletion::SimChip},
+        {"--sim-state", "FILE", "keep the virtual chip's memories and fuses in FILE between calls",
+         ValueCompletion::File},
+        {"--sim-realtime", nullptr, "the virtual programmer takes as long per transfer as the real one"},
+        {"--sim-programmers", "N",
+         "N virtual programmers (1 to 16) on ports 1-1 ... 1-N, each with its own chip (kept in FILE.1-k "
+         "with --sim-state)"},
+        {"--sim-socket", "FILE",
+         "a chip is in the virtual socket while FILE exists, a new one each time it appears (FILE holds "
+         "nothing, a chip name, and/or \"random\" for random contents); FILE.2 ... for the other programmers",
+         ValueCompletion::File},
+        {"--port", "PATH|BUS:ADDR",
+         "use only the programmer on this USB port path (such as 1-2.3, see morsk-cli programmers) or bus "
+         "and address; the first one in bus order otherwise",
+         ValueCompletion::Port},
+    };
+    return specs;
+}
+
+const std::vector<OptionSpec>& WindowOptionSpecs()
+{
+    static const std::vector<OptionSpec> specs = {
+        {"--home", nullptr,
+         "work in ~/.morsk (or $MORSK_HOME) even where the current folder has a Device.csv or setup.ini; "
+         "the desktop menu starts the window this way"},
+        {"--help", nullptr, "print this help and exit"},
+        {"--version", nullptr, "print the version and exit"},
+    };
+    return specs;
+}
 
 OptionParse ParseProgrammerOption(const std::vector<std::string>& args, size_t& i, ProgrammerOptions& options,
                                   std::string& error)
@@ -27,7 +55,8 @@ OptionParse ParseProgrammerOption(const std::vector<std::string>& args, size_t& 
         options.realtime = true;
         return OptionParse::Taken;
     }
-    if (a != "--sim-chip" && a != "--sim-state" && a != "--sim-programmers" && a != "--port" && a != "--sim-socket")
+    const std::vector<OptionSpec>& specs = ProgrammerOptionSpecs();
+    if (std::none_of(specs.begin(), specs.end(), [&a](const OptionSpec& s) { return a == s.name; }))
         return OptionParse::NotMine;
     if (i + 1 >= args.size()) {
         error = a + " needs a value";

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "device_filter.h"
+#include "option_spec.h"
 #include "usb_backend.h"
 
 namespace morsk {
@@ -35,8 +36,12 @@ struct ProgrammerOptions {
     DeviceFilter port;
 };
 
-// Help text of the options below, one line each, for both programs.
-extern const char kProgrammerOptionsHelp[];
+// The options below, in the order the help texts list them; the parser
+// takes exactly these.
+const std::vector<OptionSpec>& ProgrammerOptionSpecs();
+
+// The window's own options beside them (--home, --help, --version).
+const std::vector<OptionSpec>& WindowOptionSpecs();
 
 enum class OptionParse { NotMine, Taken, Error };
 

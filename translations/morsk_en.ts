@@ -282,6 +282,10 @@ Which one is in the socket?</translation>
       <translation>the chip is not blank!</translation>
     </message>
     <message>
+      <source>器件列表: %s</source>
+      <translation>Device list: %s</translation>
+    </message>
+    <message>
       <source>器件功能选项</source>
       <translation>Chip operations</translation>
     </message>
@@ -512,6 +516,10 @@ Restore it anyway?</translation>
       <translation>All files (*.*) (*)</translation>
     </message>
     <message>
+      <source>所选器件没有这种存储器</source>
+      <translation>the selected chip has no such memory</translation>
+    </message>
+    <message>
       <source>打开</source>
       <translation>Open</translation>
     </message>
@@ -634,6 +642,10 @@ Select this chip?</translation>
     <message>
       <source>数据</source>
       <translation>Data</translation>
+    </message>
+    <message>
+      <source>数据文件夹: %s</source>
+      <translation>Data folder: %s</translation>
     </message>
     <message>
       <source>数据缓冲区</source>

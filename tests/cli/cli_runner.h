@@ -24,12 +24,20 @@ protected:
     // program's real bus is an empty emulated one (umockdev-run), so a
     // programmer plugged into this machine is never reached; its preload
     // library goes before the sanitizer runtime.
+    // A call that finds no files in its folder works in the user's folder:
+    // here a HOME of the test's own, seeded from the source tree's list.
     std::string Command(const std::string& args, const std::string& tag = "cli") const
     {
-        return "cd '" + dir.path().string() + "' && MORSK_LOCK_DIR='" + dir.path().string() +
+        return "cd '" + workDir() + "' && unset MORSK_HOME && HOME='" + dir.File("home") +
+               "' MORSK_DATA_DIR='" + std::filesystem::path(MORSK_DEVICE_LIST).parent_path().string() +
+               "' MORSK_LOCK_DIR='" + dir.path().string() +
                "' ASAN_OPTIONS=\"$ASAN_OPTIONS:verify_asan_link_order=0\" umockdev-run -- '" MORSK_CLI "' " + args +
-               " > " + tag + ".out 2> " + tag + ".err < /dev/null";
+               " > '" + dir.File(tag + ".out") + "' 2> '" + dir.File(tag + ".err") + "' < /dev/null";
     }
+
+    // Where the calls run: the test's folder unless a test chose another.
+    std::string workDir() const { return cwd.empty() ? dir.path().string() : cwd; }
+    std::string cwd;
 
     Result Run(const std::string& args)
     {

@@ -25,7 +25,7 @@ for f in usr/bin/morsk usr/bin/morsk-cli usr/share/morsk/Device.csv usr/share/ap
          usr/share/icons/hicolor/scalable/apps/morsk.svg lib/udev/rules.d/60-morsk-programmer.rules \
          usr/share/metainfo/org.morsk.Morsk.metainfo.xml usr/share/man/man1/morsk-cli.1.gz \
          usr/share/man/man1/morsk.1.gz usr/share/bash-completion/completions/morsk-cli \
-         usr/share/doc/morsk/copyright usr/share/doc/morsk/changelog.gz; do
+         usr/share/doc/morsk/copyright usr/share/doc/morsk/changelog.gz usr/share/mime/packages/morsk.xml; do
   grep -q " \./$f\$" <<< "$listing" || fail "not in the package: /$f"
 done
 # Nothing under /etc (no conffile to look after) or /usr/local.
@@ -42,10 +42,43 @@ sh -n "$root/DEBIAN/postinst" && sh -n "$root/DEBIAN/postrm"
 [ "$("$root/usr/bin/morsk-cli" --version)" = "morsk-cli 1.0" ] || fail "morsk-cli --version"
 "$root/usr/bin/morsk-cli" --help | grep -q '^Usage: morsk-cli' || fail "morsk-cli --help"
 QT_QPA_PLATFORM=offscreen "$root/usr/bin/morsk" --version | grep -q '1.0' || fail "morsk --version"
-# It finds the installed device list's chips.
-(cd "$root/usr/share/morsk" && "$root/usr/bin/morsk-cli" chips | grep -qx 'ATMEL/ATMEGA8') || fail "morsk-cli chips"
+# Used as a new user would: from an empty folder, with a fresh HOME. The
+# shipped list is the package's (MORSK_DATA_DIR: it is not installed here).
+work="$root/work" home="$root/home"
+mkdir "$work" "$home"
+export MORSK_DATA_DIR="$root/usr/share/morsk"
+unset MORSK_HOME
+cli() { (cd "$work" && HOME="$home" "$root/usr/bin/morsk-cli" "$@"); }
+cli --simulate chips > "$root/chips" 2> "$root/chips.err" || fail "morsk-cli --simulate chips: $(cat "$root/chips.err")"
+grep -qx 'ATMEL/ATMEGA8' "$root/chips" || fail "morsk-cli --simulate chips lists no ATMEL/ATMEGA8"
+grep -qx "morsk-cli: 数据文件夹: $home/.morsk" "$root/chips.err" || fail "no line names the data folder: $(cat "$root/chips.err")"
+cmp -s "$home/.morsk/Device.csv" "$MORSK_DATA_DIR/Device.csv" || fail "the user's folder was not seeded"
+[ -z "$(ls -A "$work")" ] || fail "morsk-cli wrote into the working folder: $(ls -A "$work")"
+printf ':0400000001020304F2\n:00000001FF\n' > "$work/fw.hex"
+cli --simulate --chip ATMEL/ATMEGA8 --load fw.hex program verify > "$root/run" 2>&1 || fail "program verify: $(cat "$root/run")"
+grep -qx '效验器件完成!' "$root/run" || fail "program verify: $(cat "$root/run")"
+cli --simulate --chip atmel/atmega8 profile 2> /dev/null | grep -qx 'device: ATMEGA8' || fail "--chip ignoring case"
+# The manual page's examples that need no hardware, as they stand.
+examples="$(zcat "$root/usr/share/man/man1/morsk-cli.1.gz" | sed -n '/^\.SH EXAMPLES/,/^\.SH/p' |
+  grep '^morsk\\-cli .*\\-\\-simulate' | sed 's/\\-/-/g')"
+[ "$(wc -l <<< "$examples")" -ge 2 ] || fail "the manual page has no examples to try: $examples"
+cp "$work/fw.hex" "$work/firmware.hex"
+while read -r example; do
+  (cd "$work" && HOME="$home" PATH="$root/usr/bin:$PATH" bash -c "$example" > "$root/example" 2>&1) ||
+    fail "manual page example $example: $(cat "$root/example")"
+done <<< "$examples"
 
 desktop-file-validate "$root/usr/share/applications/morsk.desktop"
+# The desktop entry claims the program files only, and the package says
+# what they are.
+mime="$(sed -n 's/^MimeType=//p' "$root/usr/share/applications/morsk.desktop")"
+[ "$mime" = "application/x-ihex;application/x-avr-eeprom-ihex;application/x-raw-firmware;" ] || fail "MimeType=$mime"
+for type in $(tr ';' ' ' <<< "$mime"); do
+  grep -q "<mime-type type=\"$type\">" "$root/usr/share/mime/packages/morsk.xml" || fail "$type is not described"
+  grep -q "<mediatype>$type</mediatype>" "$root/usr/share/metainfo/org.morsk.Morsk.metainfo.xml" ||
+    fail "the metainfo lacks $type"
+done
+! grep -q octet-stream "$root/usr/share/metainfo/org.morsk.Morsk.metainfo.xml" || fail "metainfo claims octet-stream"
 appstreamcli validate --no-net "$root/usr/share/metainfo/org.morsk.Morsk.metainfo.xml" > /dev/null
 for page in morsk-cli morsk; do
   warnings="$(zcat "$root/usr/share/man/man1/$page.1.gz" | groff -man -Tutf8 -ww -z 2>&1)"
@@ -53,17 +86,21 @@ for page in morsk-cli morsk; do
   man -l "$root/usr/share/man/man1/$page.1.gz" > /dev/null 2>&1 || fail "man -l $page.1"
 done
 
-# Completion: commands, options, chip names from the device list, and the
-# ports of the attached (here: virtual) programmers.
+# Completion, from the empty folder: commands, options, the languages,
+# chip names from the device list in use, and the ports of the attached
+# (here: virtual) programmers.
 complete_words() {
-  (cd "$root/usr/share/morsk" && PATH="$root/usr/bin:$PATH" bash -c '
+  (cd "$work" && HOME="$home" PATH="$root/usr/bin:$PATH" bash -c '
     source "$1"; shift
     COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1)); _morsk_cli; printf "%s\n" "${COMPREPLY[@]}"' \
     _ "$root/usr/share/bash-completion/completions/morsk-cli" "$@")
 }
 [ "$(complete_words morsk-cli ver)" = verify ] || fail "completion of commands"
 complete_words morsk-cli --sim-r | grep -qx -- --sim-realtime || fail "completion of options"
+[ "$(complete_words morsk-cli --lang '' | sort | tr '\n' ' ')" = "en zh " ] || fail "completion of --lang"
+complete_words morsk-cli --chip '' | grep -qx ATMEL/ATMEGA8 || fail "completion of --chip"
 complete_words morsk-cli --chip ATMEL/ATMEGA32 | grep -qx ATMEL/ATMEGA328P || fail "completion of --chip"
+complete_words morsk-cli wa | grep -qx watch || fail "completion of watch"
 complete_words morsk-cli --chip au | grep -qx auto || fail "completion of --chip auto"
 [ "$(complete_words morsk-cli --simulate --sim-programmers 2 --port '' | tr '\n' ' ')" = "1-1 1-2 " ] ||
   fail "completion of --port"

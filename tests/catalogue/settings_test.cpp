@@ -114,9 +114,10 @@ TEST(IniFile, AWriteGoesThroughAReplacedFileNeverATruncatedOne)
     struct stat after {};
     ::stat(path.c_str(), &after);
     EXPECT_NE(before.st_ino, after.st_ino);
+    // Beside it only the lock every writer of the file takes.
     int files = 0;
     for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
-        files += entry.is_regular_file();
+        files += entry.is_regular_file() && entry.path() != path + ".lock";
     EXPECT_EQ(files, 1);
 
     // A settings path that cannot be written is ignored: no crash, false.

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstring>
+#include <set>
+#include <sstream>
 
 #include "auto_sequence.h"
 #include "production_run.h"
@@ -239,6 +244,73 @@ TEST(Serial, AVerifyOnItsOwnPassesOverTheChipsNumber)
         EXPECT_EQ(rig.ui.lines.back(), "自动已完成!");
         EXPECT_NE(rig.Ini().find("Next=69\n"), std::string::npos) << rig.Ini();
     }
+}
+
+// Processes that reserve numbers while another one keeps saving its
+// recent files (the window beside morsk-cli): every write of setup.ini
+// takes the counter's lock and rewrites only its own keys, so no number is
+// handed out twice and neither undoes the other.
+TEST(Serial, RecentFileWritesInAnotherProcessNeverUndoAReservation)
+{
+    test::TempDir dir;
+    const std::string ini = dir.File("setup.ini");
+    test::WriteFile(ini, "[SETUP]\nAUTO=3513\n[SERIAL]\nEnabled=1\nAddress=0x10\nNext=1\n");
+    SerialConfig config;
+    std::string error;
+    ASSERT_TRUE(ReadSerialConfig(ini, config, error)) << error;
+    constexpr int kReservers = 3;
+    constexpr int kEach = 150;
+
+    std::vector<pid_t> children;
+    pid_t writer = ::fork();
+    ASSERT_GE(writer, 0);
+    if (writer == 0) {
+        SettingsPaths paths{ini, ""};
+        Settings settings;
+        bool ok = true;
+        for (int i = 0; i < 300 && ok; ++i) {
+            RememberRecentFile(settings, "/tmp/fw" + std::to_string(i % 11) + ".hex");
+            ok = SaveRecentFiles(paths, settings);
+        }
+        ::_exit(ok ? 0 : 1);
+    }
+    children.push_back(writer);
+    for (int r = 0; r < kReservers; ++r) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            std::string numbers, why;
+            bool ok = true;
+            for (int i = 0; i < kEach && ok; ++i) {
+                uint64_t n = 0;
+                ok = SerialCounter(ini).Reserve(config, n, why);
+                numbers += std::to_string(n) + "\n";
+            }
+            test::WriteFile(dir.File("numbers" + std::to_string(r)), numbers);
+            ::_exit(ok ? 0 : 1);
+        }
+        children.push_back(child);
+    }
+    for (const pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+
+    std::set<uint64_t> handedOut;
+    size_t count = 0;
+    for (int r = 0; r < kReservers; ++r) {
+        std::stringstream in(test::ReadFile(dir.File("numbers" + std::to_string(r))));
+        for (uint64_t n; in >> n; ++count)
+            handedOut.insert(n);
+    }
+    EXPECT_EQ(count, static_cast<size_t>(kReservers * kEach));
+    EXPECT_EQ(handedOut.size(), count) << "numbers handed out twice";
+    EXPECT_EQ(*handedOut.rbegin(), static_cast<uint64_t>(kReservers * kEach));
+    const std::string after = test::ReadFile(ini);
+    EXPECT_NE(after.find("Next=" + std::to_string(kReservers * kEach + 1) + "\n"), std::string::npos) << after;
+    EXPECT_NE(after.find("File1=/tmp/fw"), std::string::npos) << after;
+    EXPECT_NE(after.find("AUTO=3513\n"), std::string::npos) << after;
 }
 
 // A run whose log line cannot be written is not reported as done.

@@ -112,13 +112,17 @@ bool ProductionRun::TakeSerial()
     return true;
 }
 
+bool AutoSequenceProgramsChip(const char* sequence)
+{
+    const std::vector<char> codes = SequenceCodes(sequence);
+    return std::find(codes.begin(), codes.end(), '1') != codes.end();
+}
+
 bool RunNumberedAuto(ProductionRun& run, AppState& app, ProgrammerLink& link)
 {
     // A sequence without a program step writes no number: it takes none
     // (nor claims one for the chip), and its verify leaves the chip's own.
-    const std::vector<char> codes = SequenceCodes(app.settings.autoSequence);
-    const bool programs = std::find(codes.begin(), codes.end(), '1') != codes.end();
-    if (!programs || run.TakeSerial())
+    if (!AutoSequenceProgramsChip(app.settings.autoSequence) || run.TakeSerial())
         return RunAuto(app, link);
     ++app.failureCount;
     app.ShowCounters();

@@ -76,6 +76,10 @@ private:
     SerialPatch patch_;
 };
 
+// Whether the auto sequence has a program step (only such a run writes a
+// number).
+bool AutoSequenceProgramsChip(const char* sequence);
+
 // The auto sequence as a production run: with the run's serial number, or,
 // when none can be had, a failed run counted without the chip being
 // touched.

@@ -16,11 +16,6 @@ bool ReadProductionOptions(const std::string& settingsFile, ProductionOptions& o
     return true;
 }
 
-bool SaveLogFile(const std::string& settingsFile, const std::string& logFile)
-{
-    return IniFile(settingsFile).WriteString(kLogSection, "File", logFile);
-}
-
 bool SaveProductionOptions(const std::string& settingsFile, const ProductionOptions& options,
                            std::optional<uint64_t> newNext, std::string& error)
 {

@@ -148,11 +148,6 @@ std::vector<IniFile::Change> SerialConfigChanges(const SerialConfig& c)
             {kSerialSection, "Step", std::to_string(c.step)}};
 }
 
-bool SaveSerialConfig(const std::string& settingsFile, const SerialConfig& c)
-{
-    return IniFile(settingsFile).Write(SerialConfigChanges(c));
-}
-
 bool CheckSerialPlace(const SerialConfig& c, const ChipProfile& profile, const DataBuffer& images, std::string& error)
 {
     if (!c.address) {

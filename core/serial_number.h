@@ -45,9 +45,8 @@ bool ParseSerialNumber(const std::string& text, uint64_t& out);
 // of 1..8, an address that is no number, enabled without an address).
 bool ReadSerialConfig(const std::string& settingsFile, SerialConfig& config, std::string& error);
 // The [SERIAL] keys the user sets, without Next and Returned: those
-// belong to the counter (see SerialCounter::SetNext).
+// belong to the counter (SaveProductionOptions sets Next).
 std::vector<IniFile::Change> SerialConfigChanges(const SerialConfig& config);
-bool SaveSerialConfig(const std::string& settingsFile, const SerialConfig& config);
 
 // Whether the number's place is usable before any number is taken: an
 // address given, inside the memory, and nothing of the image there (an

@@ -99,16 +99,22 @@ TEST(ProgrammerSession, LongDemonstrationsRecordNothing)
 
 TEST(Station, TheLockKeepsASecondStationOffTheProgrammer)
 {
+    // Virtual programmers meet only through a file they share: the same
+    // state file, named two ways.
     Bench b;
     std::string error;
     bool started = false;
-    auto first = b.Start(Bench::Simulated(), error, started);
-    auto second = b.Start(Bench::Simulated(), error, started);
+    auto first = b.Start(Bench::Simulated(b.dir.File("chip.state")), error, started);
+    auto second = b.Start(Bench::Simulated(b.dir.path().string() + "/./chip.state"), error, started);
+    auto unrelated = b.Start(Bench::Simulated(), error, started);
     ASSERT_TRUE(first->Claim(error)) << error;
     const uint64_t before = second->session().simulator()->transfers;
     EXPECT_FALSE(second->RunClaimed([&] { return second->ops().EraseDevice(); }));
     EXPECT_EQ(b.ui.lines, Lines{kProgrammerInUseLine});
+    EXPECT_EQ(b.ui.diagnostics, "Warning: the virtual programmer's file " + b.dir.path().string() +
+                                    "/./chip.state is in use by another process\n");
     EXPECT_EQ(second->session().simulator()->transfers, before);
+    EXPECT_TRUE(unrelated->RunClaimed([&] { return unrelated->ops().EraseDevice(); }));
     first->Release();
     EXPECT_TRUE(second->RunClaimed([&] { return second->ops().EraseDevice(); }));
 }

@@ -133,11 +133,11 @@ void ProductionDialog::accept()
     o.logFile = logFile_->text().trimmed().toStdString();
     // Next is written only when the user typed another one: what the
     // dialog showed may be stale by now.
+    const std::optional<uint64_t> newNext = next != shownNext_ ? std::optional<uint64_t>(next) : std::nullopt;
     std::string error;
-    if (!SaveProductionOptions(settingsFile_, o, next != shownNext_ ? std::optional<uint64_t>(next) : std::nullopt,
-                               error)) {
+    if (!SaveProductionOptions(settingsFile_, o, newNext, error)) {
         QMessageBox::warning(this, windowTitle(), Tr(error));
-        (error.find("序列号 ") == 0 ? next_ : address_)->setFocus();
+        (newNext ? next_ : address_)->setFocus();
         return;
     }
     options_ = o;

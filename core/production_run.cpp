@@ -21,7 +21,7 @@ bool SaveProductionOptions(const std::string& settingsFile, const ProductionOpti
 {
     const SerialConfig& serial = options.serial;
     if (serial.enabled && !serial.address) {
-        error = "序列号没有地址, 请在 选项 > 序列号和生产记录 中填写!";
+        error = kSerialNoAddressLine;
         return false;
     }
     std::vector<std::string> logged;

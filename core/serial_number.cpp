@@ -151,7 +151,7 @@ std::vector<IniFile::Change> SerialConfigChanges(const SerialConfig& c)
 bool CheckSerialPlace(const SerialConfig& c, const ChipProfile& profile, const DataBuffer& images, std::string& error)
 {
     if (!c.address) {
-        error = "序列号没有地址, 请在 选项 > 序列号和生产记录 中填写!";
+        error = kSerialNoAddressLine;
         return false;
     }
     const bool flash = c.memory == MemoryKind::Flash;

@@ -81,6 +81,9 @@ private:
     std::string settingsFile_;
 };
 
+// A number enabled without its address.
+inline constexpr char kSerialNoAddressLine[] = "序列号没有地址, 请在 选项 > 序列号和生产记录 中填写!";
+
 // "序列号: 42".
 inline constexpr char kSerialLine[] = "序列号: ";
 

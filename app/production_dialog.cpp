@@ -25,7 +25,7 @@ ProductionDialog::ProductionDialog(QWidget* parent) : QDialog(parent)
     memory_ = new QComboBox(this);
     memory_->addItems({QStringLiteral("FLASH"), QStringLiteral("EEPROM")});
     address_ = new QLineEdit(this);
-    address_->setPlaceholderText(Tr("先填写地址, 如 0x1FFC"));
+    address_->setPlaceholderText(Tr("必填, 如 0x1FFC"));
     size_ = new QSpinBox(this);
     size_->setRange(1, 8);
     format_ = new QComboBox(this);

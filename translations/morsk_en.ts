@@ -112,10 +112,6 @@
       <translation>Save file</translation>
     </message>
     <message>
-      <source>先填写地址, 如 0x1FFC</source>
-      <translation>Enter an address first, e.g. 0x1FFC</translation>
-    </message>
-    <message>
       <source>全部</source>
       <translation>All</translation>
     </message>
@@ -422,6 +418,10 @@ Which one is in the socket?</translation>
     <message>
       <source>序列号的位置上已有映像数据: 0x%04X</source>
       <translation>The image holds data where the serial number goes: 0x%04X</translation>
+    </message>
+    <message>
+      <source>必填, 如 0x1FFC</source>
+      <translation>Required, e.g. 0x1FFC</translation>
     </message>
     <message>
       <source>恢复器件</source>

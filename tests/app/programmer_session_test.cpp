@@ -119,5 +119,35 @@ TEST(Station, TheLockKeepsASecondStationOffTheProgrammer)
     EXPECT_TRUE(second->RunClaimed([&] { return second->ops().EraseDevice(); }));
 }
 
+// A programmer on the bus is locked by its port, and the message names it
+// as the user did: by --port, else by the port it was found on.
+TEST(Station, TheLockMessageNamesThePortAsTheUserGaveIt)
+{
+    Bench b;
+    ProgrammerOptions usb;
+    usb.realBackend = [] { return std::make_unique<VirtualProgrammer>(); };  // a bus with one programmer
+    struct Case {
+        const char* port;  // --port, or none
+        const char* message;
+    } const cases[] = {
+        {"", "the programmer on 1-1 is in use by another process"},
+        {"1-1", "the programmer on 1-1 is in use by another process"},
+        {"1:4", "the programmer on 1:4 is in use by another process"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.port);
+        usb.port = {};
+        if (*c.port)
+            ASSERT_TRUE(DeviceFilter::Parse(c.port, usb.port));
+        std::string error;
+        bool started = false;
+        auto first = b.Start(usb, error, started);
+        auto second = b.Start(usb, error, started);
+        ASSERT_TRUE(first->Claim(error)) << error;
+        EXPECT_FALSE(second->Claim(error));
+        EXPECT_EQ(error, c.message);
+    }
+}
+
 }  // namespace
 }  // namespace morsk

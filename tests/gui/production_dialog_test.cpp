@@ -88,6 +88,7 @@ TEST(ProductionDialog, ShowsAndKeepsTheCounterThatOtherProcessesMoved)
         Field(dialog, "serialAddress")->setText(QString());
         EXPECT_FALSE(enabled->isChecked());
         EXPECT_FALSE(enabled->isEnabled());
+        test::Screenshot(dialog, "production-dialog-no-address.png");
         Press(dialog, QDialogButtonBox::Ok);
     });
     rig.window->MenuAction(kMenuProduction)->trigger();

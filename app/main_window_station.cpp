@@ -56,12 +56,13 @@ bool MainWindow::ReadyToProgram(bool programs)
 
 void MainWindow::EditProduction()
 {
-    if (productionDialog_->Open(production_) != QDialog::Accepted)
+    // What setup.ini holds now: other processes may have changed it.
+    ProductionOptions current = production_;
+    if (std::string why; !ReadProductionOptions(app_.paths.settingsFile, current, why))
+        current = production_;
+    if (productionDialog_->Open(app_.paths.settingsFile, current) != QDialog::Accepted)
         return;
     production_ = productionDialog_->options();
-    const bool saved = SaveSerialConfig(app_.paths.settingsFile, production_.serial) &&
-                       SaveLogFile(app_.paths.settingsFile, production_.logFile);
-    SaidIfNotSaved(app_, saved);
 }
 
 void MainWindow::ChooseLanguage(Language language)

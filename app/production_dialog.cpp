@@ -25,7 +25,7 @@ ProductionDialog::ProductionDialog(QWidget* parent) : QDialog(parent)
     memory_ = new QComboBox(this);
     memory_->addItems({QStringLiteral("FLASH"), QStringLiteral("EEPROM")});
     address_ = new QLineEdit(this);
-    address_->setPlaceholderText(QStringLiteral("0x1FFC"));
+    address_->setPlaceholderText(Tr("必填, 如 0x1FFC"));
     size_ = new QSpinBox(this);
     size_->setRange(1, 8);
     format_ = new QComboBox(this);
@@ -66,6 +66,8 @@ ProductionDialog::ProductionDialog(QWidget* parent) : QDialog(parent)
     layout->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, &ProductionDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    // No number without a place for it.
+    connect(address_, &QLineEdit::textChanged, this, [this] { AddressChanged(); });
     connect(browse, &QPushButton::clicked, this, [this] {
         const QString chosen = QFileDialog::getSaveFileName(this, Tr("生产记录"), logFile_->text(),
                                                             QStringLiteral("CSV (*.csv)"), nullptr,
@@ -76,16 +78,29 @@ ProductionDialog::ProductionDialog(QWidget* parent) : QDialog(parent)
     });
 }
 
-int ProductionDialog::Open(const ProductionOptions& options)
+void ProductionDialog::AddressChanged()
 {
+    const bool given = !address_->text().trimmed().isEmpty();
+    if (!given)
+        enabled_->setChecked(false);
+    enabled_->setEnabled(given);
+}
+
+int ProductionDialog::Open(const std::string& settingsFile, const ProductionOptions& options)
+{
+    settingsFile_ = settingsFile;
     options_ = options;
     const SerialConfig& s = options.serial;
-    enabled_->setChecked(s.enabled);
+    shownNext_ = s.next;
+    if (std::string why; !SerialCounter(settingsFile).ReadNext(s, shownNext_, why))
+        shownNext_ = s.next;
+    address_->setText(s.address ? QString::fromStdString(Format("0x%X", *s.address)) : QString());
+    enabled_->setChecked(s.enabled && s.address);
+    AddressChanged();
     memory_->setCurrentIndex(s.memory == MemoryKind::Flash ? 0 : 1);
-    address_->setText(QString::fromStdString(Format("0x%X", s.address)));
     size_->setValue(s.size);
     format_->setCurrentText(QString::fromUtf8(SerialFormatName(s.format)));
-    next_->setText(QString::number(s.next));
+    next_->setText(QString::number(shownNext_));
     step_->setValue(static_cast<int>(std::min<uint64_t>(s.step, 1000000)));
     logFile_->setText(QString::fromStdString(options.logFile));
     return exec();
@@ -93,9 +108,12 @@ int ProductionDialog::Open(const ProductionOptions& options)
 
 void ProductionDialog::accept()
 {
-    SerialConfig s = options_.serial;
+    ProductionOptions o = options_;
+    SerialConfig& s = o.serial;
     uint64_t address = 0, next = 0;
-    if (!ParseSerialNumber(address_->text().trimmed().toStdString(), address) || address > UINT32_MAX) {
+    const QString addressText = address_->text().trimmed();
+    if (!addressText.isEmpty() &&
+        (!ParseSerialNumber(addressText.toStdString(), address) || address > UINT32_MAX)) {
         QMessageBox::warning(this, windowTitle(), Tr("地址不是一个数: %1").arg(address_->text()));
         address_->setFocus();
         return;
@@ -107,13 +125,22 @@ void ProductionDialog::accept()
     }
     s.enabled = enabled_->isChecked();
     s.memory = memory_->currentIndex() == 0 ? MemoryKind::Flash : MemoryKind::Eeprom;
-    s.address = static_cast<uint32_t>(address);
+    s.address = addressText.isEmpty() ? std::nullopt : std::optional<uint32_t>(static_cast<uint32_t>(address));
     s.size = size_->value();
     s.format = ParseSerialFormat(format_->currentText().toStdString()).value_or(SerialFormat::BinLe);
-    s.next = next;
     s.step = static_cast<uint64_t>(step_->value());
-    options_.serial = s;
-    options_.logFile = logFile_->text().trimmed().toStdString();
+    s.next = next;
+    o.logFile = logFile_->text().trimmed().toStdString();
+    // Next is written only when the user typed another one: what the
+    // dialog showed may be stale by now.
+    const std::optional<uint64_t> newNext = next != shownNext_ ? std::optional<uint64_t>(next) : std::nullopt;
+    std::string error;
+    if (!SaveProductionOptions(settingsFile_, o, newNext, error)) {
+        QMessageBox::warning(this, windowTitle(), Tr(error));
+        (newNext ? next_ : address_)->setFocus();
+        return;
+    }
+    options_ = o;
     QDialog::accept();
 }
 

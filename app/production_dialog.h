@@ -18,14 +18,21 @@ class ProductionDialog : public QDialog {
 public:
     explicit ProductionDialog(QWidget* parent = nullptr);
 
-    // Shows `options`; after OK, options() holds the new ones.
-    int Open(const ProductionOptions& options);
+    // Shows `options` with the counter's Next as `settingsFile` has it now
+    // (other processes move it). OK saves them there, Next only when the
+    // user changed it; a refused value keeps the dialog open with the
+    // reason. After OK, options() holds what was saved.
+    int Open(const std::string& settingsFile, const ProductionOptions& options);
     const ProductionOptions& options() const { return options_; }
 
     void accept() override;
 
 private:
+    void AddressChanged();
+
+    std::string settingsFile_;
     ProductionOptions options_;
+    uint64_t shownNext_ = 0;
     QCheckBox* enabled_;
     QComboBox* memory_;
     QLineEdit* address_;

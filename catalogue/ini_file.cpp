@@ -1,5 +1,6 @@
 #include "ini_file.h"
 
+#include "file_lock.h"
 #include "text_util.h"
 
 #include <cctype>
@@ -149,14 +150,14 @@ int IniFile::ReadInt(const std::string& section, const std::string& key, int fal
     return static_cast<int>(std::strtol(value->c_str(), nullptr, 10));
 }
 
-bool IniFile::WriteString(const std::string& section, const std::string& key, const std::string& value) const
+namespace {
+
+void SetKey(std::vector<std::string>& lines, bool& endsWithNewline, const IniFile::Change& change)
 {
-    Text text = ReadText();
-    std::vector<std::string>& lines = text.lines;
     // New lines take the line end of the file's first line.
     const bool crlf = !lines.empty() && !lines[0].empty() && lines[0].back() == '\r';
     const std::string cr = crlf ? "\r" : "";
-    const std::string newLine = key + "=" + value + cr;
+    const std::string newLine = change.key + "=" + change.value + cr;
     bool inSection = false;
     size_t sectionEnd = std::string::npos;  // index after the last non-blank line of the section
     bool done = false;
@@ -164,12 +165,12 @@ bool IniFile::WriteString(const std::string& section, const std::string& key, co
         if (auto name = SectionName(lines[i])) {
             if (inSection)
                 break;
-            inSection = EqualNoCase(*name, section);
+            inSection = EqualNoCase(*name, change.section);
             if (inSection)
                 sectionEnd = i + 1;
         } else if (!inSection) {
             continue;
-        } else if (auto k = KeyName(lines[i]); k && EqualNoCase(*k, key)) {
+        } else if (auto k = KeyName(lines[i]); k && EqualNoCase(*k, change.key)) {
             lines[i] = newLine;
             done = true;
         } else if (!Trim(lines[i]).empty()) {
@@ -177,17 +178,54 @@ bool IniFile::WriteString(const std::string& section, const std::string& key, co
         }
     }
     if (!done && sectionEnd == std::string::npos) {
-        lines.push_back("[" + section + "]" + cr);
+        lines.push_back("[" + change.section + "]" + cr);
         lines.push_back(newLine);
-        text.endsWithNewline = true;
+        endsWithNewline = true;
     } else if (!done) {
         lines.insert(lines.begin() + static_cast<long>(sectionEnd), newLine);
     }
+}
 
+}  // namespace
+
+bool IniFile::WriteString(const std::string& section, const std::string& key, const std::string& value) const
+{
+    return Write({{section, key, value}});
+}
+
+bool IniFile::Write(const std::vector<Change>& changes) const
+{
+    std::string error;
+    return Update(
+        [&changes](std::vector<Change>& out, std::string&) {
+            out = changes;
+            return true;
+        },
+        error);
+}
+
+bool IniFile::Update(const std::function<bool(std::vector<Change>& changes, std::string& error)>& edit,
+                     std::string& error) const
+{
+    FileLock lock;
+    if (lock.Lock(LockPath(), true, error) != FileLock::Result::Locked)
+        return false;
+    std::vector<Change> changes;
+    if (!edit(changes, error))
+        return false;
+    if (changes.empty())
+        return true;
+    Text text = ReadText();
+    for (const Change& change : changes)
+        SetKey(text.lines, text.endsWithNewline, change);
     std::string out;
-    for (size_t i = 0; i < lines.size(); ++i)
-        out += lines[i] + (i + 1 < lines.size() || text.endsWithNewline ? "\n" : "");
-    return WriteFileAtomically(path_, out.data(), out.size());
+    for (size_t i = 0; i < text.lines.size(); ++i)
+        out += text.lines[i] + (i + 1 < text.lines.size() || text.endsWithNewline ? "\n" : "");
+    if (!WriteFileAtomically(path_, out.data(), out.size())) {
+        error = "cannot write " + path_;
+        return false;
+    }
+    return true;
 }
 
 }  // namespace morsk

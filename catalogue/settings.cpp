@@ -72,20 +72,18 @@ void ForgetRecentFile(Settings& settings, const std::string& path)
 
 bool SaveRecentFiles(const SettingsPaths& paths, const Settings& settings)
 {
-    const IniFile ini(paths.settingsFile);
-    bool ok = true;
+    std::vector<IniFile::Change> changes;
     for (size_t i = 0; i < kRecentFiles; ++i)
-        ok &= ini.WriteString(kRecentSection, "File" + std::to_string(i + 1),
-                              i < settings.recentFiles.size() ? settings.recentFiles[i] : "");
-    return ok;
+        changes.push_back({kRecentSection, "File" + std::to_string(i + 1),
+                           i < settings.recentFiles.size() ? settings.recentFiles[i] : ""});
+    return IniFile(paths.settingsFile).Write(changes);
 }
 
 bool SaveBufferOptions(const SettingsPaths& paths, const Settings& settings)
 {
-    const IniFile ini(paths.settingsFile);
-    const bool a = ini.WriteString(kBufferSection, "ClearOnChipChange", settings.clearOnChipChange ? "1" : "0");
-    const bool b = ini.WriteString(kBufferSection, "ClearOnLoad", settings.clearOnLoad ? "1" : "0");
-    return a && b;
+    return IniFile(paths.settingsFile)
+        .Write({{kBufferSection, "ClearOnChipChange", settings.clearOnChipChange ? "1" : "0"},
+                {kBufferSection, "ClearOnLoad", settings.clearOnLoad ? "1" : "0"}});
 }
 
 std::string ChipLine(const ChipProfile& profile, ChipLineStyle style)
@@ -118,10 +116,10 @@ int LoadSettings(const SettingsPaths& paths, Settings& settings, ChipProfile& pr
 
 bool SaveChipSelection(const SettingsPaths& paths, const Settings& settings)
 {
-    const IniFile ini(paths.settingsFile);
-    const bool a = ini.WriteString(kSection, "ManufIndex", std::to_string(settings.manufIndex));
-    const bool b = ini.WriteString(kSection, "DeviceIndex", std::to_string(settings.deviceIndex));
-    return a && b;
+    // ManufIndex first, then DeviceIndex, in one replace of the file.
+    return IniFile(paths.settingsFile)
+        .Write({{kSection, "ManufIndex", std::to_string(settings.manufIndex)},
+                {kSection, "DeviceIndex", std::to_string(settings.deviceIndex)}});
 }
 
 bool SaveAutoSequence(const SettingsPaths& paths, const Settings& settings)

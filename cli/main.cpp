@@ -216,7 +216,16 @@ int main(int argc, char** argv)
     }
 
     int status = kExitOk;
+    // The number is taken before the first command: one that cannot be had
+    // (no place for it) stops the call before an erase touched the chip.
+    const bool programs = std::any_of(options.commands.begin(), options.commands.end(), [&app](const auto& cmd) {
+        return cmd[0] == "program" || (cmd[0] == "auto" && SequencePrograms(app.settings.autoSequence));
+    });
+    if (run && programs && !run->TakeSerial())
+        status = kExitFailed;
     for (const std::vector<std::string>& cmd : options.commands) {
+        if (status != kExitOk)
+            break;
         const CommandSpec& spec = *FindCommandSpec(cmd[0]);
         if (spec.usesChip && !spec.anyChip && !ChipCommandsAllowed(app)) {
             app.AddStatusLine(kUnsupportedLine);

@@ -55,6 +55,15 @@ struct AppState {
     const DataBuffer* programImages = nullptr;
     const DataBuffer& ImagesToProgram() const { return programImages ? *programImages : buffer; }
     const SerialPatch* serial = nullptr;
+    // During a run that writes no number (a verify on its own): the place
+    // where the chip keeps the number an earlier run gave it. Verify takes
+    // those bytes as the chip has them.
+    struct SerialPlace {
+        bool eeprom = false;
+        uint32_t address = 0;
+        uint32_t size = 0;
+    };
+    std::optional<SerialPlace> chipSerialPlace;
     RunRecord record;
 
     StatusSink* status = &DefaultUi();

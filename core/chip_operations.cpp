@@ -28,6 +28,23 @@ std::span<const uint8_t> FlashToWrite(const AppState& app)
     return image.first(UsedFlashLength(image, app.profile.flashPageSize));
 }
 
+// A run that wrote no number does not know which one the chip holds: the
+// compared image gets the chip's own bytes at the number's place.
+bool WithChipSerial(const AppState& app, ProgrammerLink& link, MemoryKind kind, std::span<const uint8_t>& image,
+                    std::vector<uint8_t>& copy)
+{
+    const std::optional<AppState::SerialPlace>& place = app.chipSerialPlace;
+    if (!place || place->eeprom != (kind == MemoryKind::Eeprom) ||
+        static_cast<uint64_t>(place->address) + place->size > image.size())
+        return true;
+    copy.assign(image.begin(), image.end());
+    const std::span<uint8_t> number(copy.data() + place->address, place->size);
+    if (link.ReadMemory(kind, number, place->address) != 1)
+        return false;
+    image = copy;
+    return true;
+}
+
 }  // namespace
 
 uint32_t UsedFlashLength(std::span<const uint8_t> image, uint32_t pageSize)
@@ -161,7 +178,11 @@ bool ChipOperations::IsImageBlank(std::span<const uint8_t> flash, std::span<cons
 bool ChipOperations::CompareFlash()
 {
     const bool large = app_.profile.flashSize > kLargeChipFlash;
-    return link_.CompareMemory(MemoryKind::Flash, FlashImage(app_), app_.profile.flashPageSize, large) == 0;
+    std::span<const uint8_t> image = FlashImage(app_);
+    std::vector<uint8_t> copy;
+    if (!WithChipSerial(app_, link_, MemoryKind::Flash, image, copy))
+        return false;
+    return link_.CompareMemory(MemoryKind::Flash, image, app_.profile.flashPageSize, large) == 0;
 }
 
 std::string ChipOperations::CompareImages()

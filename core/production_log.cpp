@@ -1,13 +1,16 @@
 #include "production_log.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <fstream>
+#include <sstream>
+
+#include "file_lock.h"
 
 namespace morsk {
 namespace {
@@ -44,27 +47,63 @@ std::string FormatLogLine(const LogEntry& e)
 
 bool AppendLogLine(const std::string& path, const LogEntry& entry, std::string& error)
 {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0) {
+    FileLock log;
+    if (log.Lock(path, true, error, O_WRONLY | O_APPEND) != FileLock::Result::Locked)
+        return false;
+    struct stat st {};
+    std::string text;
+    if (::fstat(log.fd(), &st) == 0 && st.st_size == 0)
+        text = std::string(kLogHeader) + "\n";
+    text += FormatLogLine(entry) + "\n";
+    if (!WriteAll(log.fd(), text) || ::fsync(log.fd()) != 0) {
         error = path + ": " + std::strerror(errno);
         return false;
     }
-    bool ok = true;
-    while (::flock(fd, LOCK_EX) != 0)
-        if (errno != EINTR) {
-            ok = false;
-            break;
-        }
-    struct stat st {};
-    std::string text;
-    if (ok && ::fstat(fd, &st) == 0 && st.st_size == 0)
-        text = std::string(kLogHeader) + "\n";
-    text += FormatLogLine(entry) + "\n";
-    ok = ok && WriteAll(fd, text) && ::fsync(fd) == 0;
-    if (!ok)
+    return true;
+}
+
+bool ReadLoggedSerials(const std::string& path, std::vector<std::string>& serials, std::string& error)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        if (errno == ENOENT)
+            return true;
         error = path + ": " + std::strerror(errno);
-    ::close(fd);
-    return ok;
+        return false;
+    }
+    std::stringstream ss;
+    ss << in.rdbuf();
+    const std::string text = ss.str();
+    // CSV as FormatLogLine writes it: quoted fields may hold commas,
+    // quotes (doubled) and line ends.
+    std::vector<std::string> fields(1);
+    bool quoted = false;
+    const auto endRecord = [&] {
+        if (fields.size() >= 10 && fields[8] == "ok" && !fields[9].empty())
+            serials.push_back(fields[9]);
+        fields.assign(1, {});
+    };
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (quoted) {
+            if (c == '"' && i + 1 < text.size() && text[i + 1] == '"')
+                fields.back() += text[++i];
+            else if (c == '"')
+                quoted = false;
+            else
+                fields.back() += c;
+        } else if (c == '"') {
+            quoted = true;
+        } else if (c == ',') {
+            fields.emplace_back();
+        } else if (c == '\n') {
+            endRecord();
+        } else if (c != '\r') {
+            fields.back() += c;
+        }
+    }
+    endRecord();
+    return true;
 }
 
 std::string IsoTimeNow()

@@ -15,9 +15,36 @@ bool ReadProductionOptions(const std::string& settingsFile, ProductionOptions& o
     return true;
 }
 
-bool SaveLogFile(const std::string& settingsFile, const std::string& logFile)
+bool SaveProductionOptions(const std::string& settingsFile, const ProductionOptions& options,
+                           std::optional<uint64_t> newNext, std::string& error)
 {
-    return IniFile(settingsFile).WriteString(kLogSection, "File", logFile);
+    const SerialConfig& serial = options.serial;
+    if (serial.enabled && !serial.address) {
+        error = kSerialNoAddressLine;
+        return false;
+    }
+    std::vector<std::string> logged;
+    if (newNext && !options.logFile.empty() && !ReadLoggedSerials(options.logFile, logged, error))
+        return false;
+    return IniFile(settingsFile).Update(
+        [&](std::vector<IniFile::Change>& changes, std::string& why) {
+            changes = SerialConfigChanges(serial);
+            changes.push_back({kLogSection, "File", options.logFile});
+            if (!newNext)
+                return true;
+            for (const std::string& text : logged) {
+                uint64_t used = 0;
+                if (ParseSerialNumber(text, used) && used >= *newNext && (used - *newNext) % serial.step == 0) {
+                    why = Format("序列号 %llu 已写入过器件 (生产记录 %s)", static_cast<unsigned long long>(used),
+                                 options.logFile.c_str());
+                    return false;
+                }
+            }
+            changes.push_back({kSerialSection, "Next", std::to_string(*newNext)});
+            changes.push_back({kSerialSection, "Returned", ""});
+            return true;
+        },
+        error);
 }
 
 ProductionRun::ProductionRun(Station& station, ProductionOptions& options)
@@ -26,6 +53,12 @@ ProductionRun::ProductionRun(Station& station, ProductionOptions& options)
     AppState& app = station_.app();
     app.record = RunRecord{};
     app.record.active = true;
+    // Until this run takes a number of its own, verify leaves the chip's
+    // number alone.
+    const SerialConfig& serial = options_.serial;
+    if (serial.enabled && serial.address)
+        app.chipSerialPlace = AppState::SerialPlace{serial.memory == MemoryKind::Eeprom, *serial.address,
+                                                    static_cast<uint32_t>(serial.size)};
 }
 
 ProductionRun::~ProductionRun()
@@ -43,6 +76,12 @@ bool ProductionRun::TakeSerial()
     const SerialConfig& config = options_.serial;
     uint64_t number = config.next;
     std::string error;
+    // Before a number is taken: a place that cannot hold one costs none.
+    if (!CheckSerialPlace(config, app.profile, app.buffer, error)) {
+        app.AddStatusLine(error);
+        app.AddStatusLine(kNothingWrittenLine);
+        return false;
+    }
     if (options_.sharedCounter && !SerialCounter(app.paths.settingsFile).Reserve(config, number, error)) {
         app.AddStatusLine("取不到序列号: " + error);
         app.AddStatusLine(kNothingWrittenLine);
@@ -55,23 +94,27 @@ bool ProductionRun::TakeSerial()
         return false;  // Finish gives the number back
     }
     patch_.eeprom = config.memory == MemoryKind::Eeprom;
-    patch_.address = config.address;
+    patch_.address = *config.address;
     patch_.bytes = EncodeSerial(config, number);
     patch_.number = number;
     patched_ = app.buffer;
     std::vector<uint8_t>& image = patch_.eeprom ? patched_.eeprom : patched_.flash;
-    std::copy(patch_.bytes.begin(), patch_.bytes.end(), image.begin() + config.address);
+    std::copy(patch_.bytes.begin(), patch_.bytes.end(), image.begin() + *config.address);
     app.programImages = &patched_;
     app.serial = &patch_;
+    app.chipSerialPlace.reset();  // the chip gets this run's number
     return true;
 }
 
 bool RunNumberedAuto(ProductionRun& run, AppState& app, ProgrammerLink& link)
 {
-    // A number is not taken for a run that will not start.
-    if (SequencePrograms(app.settings.autoSequence) && !ChipOperations(app, link).ImageFitsChip())
+    // A number is not taken for a run that will not start. A sequence
+    // without a program step writes no number: it takes none (nor claims
+    // one for the chip), and its verify leaves the chip's own.
+    const bool programs = SequencePrograms(app.settings.autoSequence);
+    if (programs && !ChipOperations(app, link).ImageFitsChip())
         return false;
-    if (run.TakeSerial())
+    if (!programs || run.TakeSerial())
         return RunAuto(app, link);
     ++app.failureCount;
     app.ShowCounters();
@@ -90,6 +133,7 @@ bool ProductionRun::Finish(bool ok)
         failure_ = !record.firstFailure.empty() ? record.firstFailure : !record.lastLine.empty() ? record.lastLine : "failed";
     app.programImages = nullptr;
     app.serial = nullptr;
+    app.chipSerialPlace.reset();
     std::string serialText;
     if (number_) {
         const std::string n = std::to_string(*number_);

@@ -28,7 +28,14 @@ inline constexpr char kLogFailedLine[] = "生产记录写入失败!: ";
 // [SERIAL] and [LOG] File= of setup.ini. False, with the reason, for a
 // [SERIAL] value that cannot be used.
 bool ReadProductionOptions(const std::string& settingsFile, ProductionOptions& options, std::string& error);
-bool SaveLogFile(const std::string& settingsFile, const std::string& logFile);
+// The serial dialog's save: the [SERIAL] keys the user sets and [LOG]
+// File, in one write of setup.ini under the counter's lock. Next (and
+// Returned, which a new start empties) only when `newNext` is given: the
+// counter moves on under the same lock, and never to a number that the
+// log (options.logFile) names as written, were it Next itself or one
+// that Next would reach by Step. False, with the reason.
+bool SaveProductionOptions(const std::string& settingsFile, const ProductionOptions& options,
+                           std::optional<uint64_t> newNext, std::string& error);
 
 class ProductionRun {
 public:

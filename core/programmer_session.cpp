@@ -103,16 +103,39 @@ bool ProgrammerSession::Start(const ProgrammerOptions& options, std::string& err
 
 bool ProgrammerSession::LockProgrammer(std::string& error)
 {
+    lock_.Release();
     UsbDeviceInfo target;
     if (!backend_ || !FindProgrammer(*backend_, app_.link.filter, target))
         return true;
-    std::string name = target.portPath;
-    if (name.empty())
-        name = "bus" + std::to_string(target.busNumber) + "-addr" + std::to_string(target.address);
-    // The virtual programmers have ports of their own.
-    if (sim_)
-        name = "sim-" + name;
-    return lock_.Acquire(name, error);
+    if (sim_) {
+        // A virtual programmer shares nothing with other processes but the
+        // files it was given.
+        for (size_t i = 0; i < sim_->programmers.size(); ++i) {
+            if (VirtualProgrammer::PortPath(i) != target.portPath)
+                continue;
+            std::vector<std::string> shared;
+            if (i < stateFiles_.size())
+                shared.push_back(stateFiles_[i]);
+            if (!sim_->socketFile.empty())
+                shared.push_back(i == 0 ? sim_->socketFile : sim_->socketFile + "." + std::to_string(i + 1));
+            for (const std::string& file : shared)
+                if (!lock_.AcquireFile(file, error)) {
+                    lock_.Release();
+                    return false;
+                }
+        }
+        return true;
+    }
+    std::string port = target.portPath;
+    if (port.empty())
+        port = "bus" + std::to_string(target.busNumber) + "-addr" + std::to_string(target.address);
+    // Messages name the programmer as the user did.
+    const DeviceFilter& filter = app_.link.filter;
+    const std::string shown = !filter.portPath.empty() ? filter.portPath
+                              : filter.bus >= 0        ? Format("%d:%d", filter.bus, filter.address)
+                              : !target.portPath.empty() ? target.portPath
+                                                         : Format("%03u:%03u", target.busNumber, target.address);
+    return lock_.Acquire(port, shown, error);
 }
 
 std::string ProgrammerSession::PortName() const

@@ -1,15 +1,9 @@
 #include "serial_number.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <sstream>
 
-#include "ini_file.h"
+#include "byte_util.h"
 #include "text_util.h"
 
 namespace morsk {
@@ -54,40 +48,6 @@ std::string JoinList(const std::vector<uint64_t>& numbers)
         out += (out.empty() ? "" : ",") + std::to_string(n);
     return out;
 }
-
-// An exclusive lock on a file beside setup.ini, for one read-and-write of
-// the counter.
-class CounterLock {
-public:
-    explicit CounterLock(const std::string& settingsFile)
-    {
-        const std::string path = settingsFile + ".lock";
-        fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-        if (fd_ < 0) {
-            error_ = "cannot open " + path + ": " + std::strerror(errno);
-            return;
-        }
-        while (::flock(fd_, LOCK_EX) != 0) {
-            if (errno == EINTR)
-                continue;
-            error_ = "cannot lock " + path + ": " + std::strerror(errno);
-            ::close(fd_);
-            fd_ = -1;
-            return;
-        }
-    }
-    ~CounterLock()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);  // releases the lock
-    }
-    bool held() const { return fd_ >= 0; }
-    const std::string& error() const { return error_; }
-
-private:
-    int fd_ = -1;
-    std::string error_;
-};
 
 }  // namespace
 
@@ -143,11 +103,17 @@ bool ReadSerialConfig(const std::string& settingsFile, SerialConfig& config, std
         return false;
     }
     uint64_t n = 0;
-    if (!ParseSerialNumber(read("Address").value_or("0"), n) || n > UINT32_MAX) {
-        error = "[SERIAL] Address=" + read("Address").value_or("") + ": not an address";
+    const std::string address = read("Address").value_or("");
+    if (!address.empty()) {
+        if (!ParseSerialNumber(address, n) || n > UINT32_MAX) {
+            error = "[SERIAL] Address=" + address + ": not an address";
+            return false;
+        }
+        c.address = static_cast<uint32_t>(n);
+    } else if (c.enabled) {
+        error = "[SERIAL] Enabled=1 without an Address: say where the number goes";
         return false;
     }
-    c.address = static_cast<uint32_t>(n);
     if (!ParseSerialNumber(read("Size").value_or("4"), n) || n < 1 || n > 8) {
         error = "[SERIAL] Size=" + read("Size").value_or("") + ": 1 to 8 bytes";
         return false;
@@ -172,29 +138,47 @@ bool ReadSerialConfig(const std::string& settingsFile, SerialConfig& config, std
     return true;
 }
 
-bool SaveSerialConfig(const std::string& settingsFile, const SerialConfig& c)
+std::vector<IniFile::Change> SerialConfigChanges(const SerialConfig& c)
 {
-    const IniFile ini(settingsFile);
-    CounterLock lock(settingsFile);  // Next is the counter's too
-    bool ok = lock.held();
-    ok = ini.WriteString(kSerialSection, "Enabled", c.enabled ? "1" : "0") && ok;
-    ok = ini.WriteString(kSerialSection, "Memory", c.memory == MemoryKind::Flash ? "FLASH" : "EEPROM") && ok;
-    ok = ini.WriteString(kSerialSection, "Address", Format("0x%X", c.address)) && ok;
-    ok = ini.WriteString(kSerialSection, "Size", std::to_string(c.size)) && ok;
-    ok = ini.WriteString(kSerialSection, "Format", SerialFormatName(c.format)) && ok;
-    ok = ini.WriteString(kSerialSection, "Next", std::to_string(c.next)) && ok;
-    ok = ini.WriteString(kSerialSection, "Step", std::to_string(c.step)) && ok;
-    // A new start leaves no numbers given back from before.
-    ok = ini.WriteString(kSerialSection, "Returned", "") && ok;
-    return ok;
+    return {{kSerialSection, "Enabled", c.enabled ? "1" : "0"},
+            {kSerialSection, "Memory", c.memory == MemoryKind::Flash ? "FLASH" : "EEPROM"},
+            {kSerialSection, "Address", c.address ? Format("0x%X", *c.address) : ""},
+            {kSerialSection, "Size", std::to_string(c.size)},
+            {kSerialSection, "Format", SerialFormatName(c.format)},
+            {kSerialSection, "Step", std::to_string(c.step)}};
+}
+
+bool CheckSerialPlace(const SerialConfig& c, const ChipProfile& profile, const DataBuffer& images, std::string& error)
+{
+    if (!c.address) {
+        error = kSerialNoAddressLine;
+        return false;
+    }
+    const bool flash = c.memory == MemoryKind::Flash;
+    const uint64_t memorySize = flash ? profile.flashSize : profile.eepromSize;
+    const std::vector<uint8_t>& image = flash ? images.flash : images.eeprom;
+    const uint64_t end = static_cast<uint64_t>(*c.address) + static_cast<uint64_t>(c.size);
+    if (end > memorySize || end > image.size()) {
+        error = Format("序列号地址 0x%X (%d 字节) 超出了器件 %s 的%s (%llu 字节)!", *c.address, c.size,
+                       profile.deviceName, flash ? "FLASH" : "EEPROM", static_cast<unsigned long long>(memorySize));
+        return false;
+    }
+    for (uint64_t at = *c.address; at < end; ++at) {
+        if (image[at] != kErasedByte) {
+            error = Format("序列号的位置上已有映像数据: 0x%04X", static_cast<unsigned>(at));
+            return false;
+        }
+    }
+    return true;
 }
 
 bool CheckSerialFits(const SerialConfig& c, const ChipProfile& profile, uint64_t number, std::string& error)
 {
     const bool flash = c.memory == MemoryKind::Flash;
     const uint64_t memorySize = flash ? profile.flashSize : profile.eepromSize;
-    if (static_cast<uint64_t>(c.address) + static_cast<uint64_t>(c.size) > memorySize) {
-        error = Format("序列号地址 0x%X (%d 字节) 超出了器件 %s 的%s (%llu 字节)!", c.address, c.size,
+    const uint32_t address = c.address.value_or(0);
+    if (!c.address || static_cast<uint64_t>(address) + static_cast<uint64_t>(c.size) > memorySize) {
+        error = Format("序列号地址 0x%X (%d 字节) 超出了器件 %s 的%s (%llu 字节)!", address, c.size,
                        profile.deviceName, flash ? "FLASH" : "EEPROM", static_cast<unsigned long long>(memorySize));
         return false;
     }
@@ -248,65 +232,68 @@ std::vector<uint8_t> EncodeSerial(const SerialConfig& c, uint64_t number)
 
 bool SerialCounter::Reserve(const SerialConfig& config, uint64_t& number, std::string& error)
 {
-    CounterLock lock(settingsFile_);
-    if (!lock.held()) {
-        error = lock.error();
-        return false;
-    }
     const IniFile ini(settingsFile_);
-    std::vector<uint64_t> returned = ParseList(ini.ReadString(kSerialSection, "Returned").value_or(""));
-    if (!returned.empty()) {
-        const auto lowest = std::min_element(returned.begin(), returned.end());
-        number = *lowest;
-        returned.erase(lowest);
-        if (!ini.WriteString(kSerialSection, "Returned", JoinList(returned))) {
-            error = "cannot write " + settingsFile_;
-            return false;
-        }
-        return true;
-    }
-    uint64_t next = config.next;
-    const std::optional<std::string> stored = ini.ReadString(kSerialSection, "Next");
-    if (stored && !ParseSerialNumber(*stored, next)) {
-        error = "[SERIAL] Next=" + *stored + ": not a number";
-        return false;
-    }
-    if (next > UINT64_MAX - config.step) {
-        error = "[SERIAL] Next: no numbers left";
-        return false;
-    }
-    if (!ini.WriteString(kSerialSection, "Next", std::to_string(next + config.step))) {
-        error = "cannot write " + settingsFile_;
-        return false;
-    }
-    number = next;
-    return true;
+    return ini.Update(
+        [&](std::vector<IniFile::Change>& changes, std::string& why) {
+            std::vector<uint64_t> returned = ParseList(ini.ReadString(kSerialSection, "Returned").value_or(""));
+            if (!returned.empty()) {
+                const auto lowest = std::min_element(returned.begin(), returned.end());
+                number = *lowest;
+                returned.erase(lowest);
+                changes.push_back({kSerialSection, "Returned", JoinList(returned)});
+                return true;
+            }
+            uint64_t next = config.next;
+            const std::optional<std::string> stored = ini.ReadString(kSerialSection, "Next");
+            if (stored && !ParseSerialNumber(*stored, next)) {
+                why = "[SERIAL] Next=" + *stored + ": not a number";
+                return false;
+            }
+            if (next > UINT64_MAX - config.step) {
+                why = "[SERIAL] Next: no numbers left";
+                return false;
+            }
+            changes.push_back({kSerialSection, "Next", std::to_string(next + config.step)});
+            number = next;
+            return true;
+        },
+        error);
 }
 
 bool SerialCounter::GiveBack(const SerialConfig& config, uint64_t number, std::string& error)
 {
-    CounterLock lock(settingsFile_);
-    if (!lock.held()) {
-        error = lock.error();
+    const IniFile ini(settingsFile_);
+    return ini.Update(
+        [&](std::vector<IniFile::Change>& changes, std::string&) {
+            uint64_t next = 0;
+            const bool lastOne = ParseSerialNumber(ini.ReadString(kSerialSection, "Next").value_or(""), next) &&
+                                 next >= config.step && next - config.step == number;
+            if (lastOne) {
+                changes.push_back({kSerialSection, "Next", std::to_string(number)});
+                return true;
+            }
+            std::vector<uint64_t> returned = ParseList(ini.ReadString(kSerialSection, "Returned").value_or(""));
+            if (std::find(returned.begin(), returned.end(), number) == returned.end())
+                returned.push_back(number);
+            std::sort(returned.begin(), returned.end());
+            changes.push_back({kSerialSection, "Returned", JoinList(returned)});
+            return true;
+        },
+        error);
+}
+
+bool SerialCounter::ReadNext(const SerialConfig& config, uint64_t& next, std::string& error) const
+{
+    const std::optional<std::string> stored = IniFile(settingsFile_).ReadString(kSerialSection, "Next");
+    if (!stored) {
+        next = config.next;
+        return true;
+    }
+    if (!ParseSerialNumber(*stored, next)) {
+        error = "[SERIAL] Next=" + *stored + ": not a number";
         return false;
     }
-    const IniFile ini(settingsFile_);
-    uint64_t next = 0;
-    const bool lastOne = ParseSerialNumber(ini.ReadString(kSerialSection, "Next").value_or(""), next) &&
-                         next >= config.step && next - config.step == number;
-    bool ok;
-    if (lastOne) {
-        ok = ini.WriteString(kSerialSection, "Next", std::to_string(number));
-    } else {
-        std::vector<uint64_t> returned = ParseList(ini.ReadString(kSerialSection, "Returned").value_or(""));
-        if (std::find(returned.begin(), returned.end(), number) == returned.end())
-            returned.push_back(number);
-        std::sort(returned.begin(), returned.end());
-        ok = ini.WriteString(kSerialSection, "Returned", JoinList(returned));
-    }
-    if (!ok)
-        error = "cannot write " + settingsFile_;
-    return ok;
+    return true;
 }
 
 }  // namespace morsk

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "chip_profile.h"
+#include "data_buffer.h"
+#include "ini_file.h"
 #include "programmer_link.h"
 
 namespace morsk {
@@ -19,7 +21,9 @@ enum class SerialFormat { BinLe, BinBe, AsciiDec, AsciiHex };
 struct SerialConfig {
     bool enabled = false;
     MemoryKind memory = MemoryKind::Flash;
-    uint32_t address = 0;
+    // No default: a number written where nobody chose would overwrite
+    // the program.
+    std::optional<uint32_t> address;
     int size = 4;  // bytes, 1 to 8
     SerialFormat format = SerialFormat::BinLe;
     uint64_t next = 1;
@@ -38,10 +42,18 @@ bool ParseSerialNumber(const std::string& text, uint64_t& out);
 
 // Reads [SERIAL]; a missing section is a disabled one. False, with the
 // reason, for a value that cannot be used (an unknown format, a size out
-// of 1..8, an address that is no number).
+// of 1..8, an address that is no number, enabled without an address).
 bool ReadSerialConfig(const std::string& settingsFile, SerialConfig& config, std::string& error);
-// Writes every key of [SERIAL] (the other sections stay as they are).
-bool SaveSerialConfig(const std::string& settingsFile, const SerialConfig& config);
+// The [SERIAL] keys the user sets, without Next and Returned: those
+// belong to the counter (SaveProductionOptions sets Next).
+std::vector<IniFile::Change> SerialConfigChanges(const SerialConfig& config);
+
+// Whether the number's place is usable before any number is taken: an
+// address given, inside the memory, and nothing of the image there (an
+// image keeps its number's place blank, 0xFF). The reason otherwise,
+// naming the first address that holds image data.
+bool CheckSerialPlace(const SerialConfig& config, const ChipProfile& profile, const DataBuffer& images,
+                      std::string& error);
 
 // Whether the number fits the chip: the address range inside the memory,
 // and `number` representable in the format and size. The reason otherwise.
@@ -55,16 +67,22 @@ std::vector<uint8_t> EncodeSerial(const SerialConfig& config, uint64_t number);
 // end up in a chip: Next steps back when it was the last one handed out,
 // otherwise the number waits under Returned= for the next run. Both hold
 // an exclusive lock on "setup.ini.lock" beside the file while they read
-// and write, so parallel processes never get the same number.
+// and write (the lock every write of setup.ini takes), so parallel
+// processes never get the same number.
 class SerialCounter {
 public:
     explicit SerialCounter(std::string settingsFile) : settingsFile_(std::move(settingsFile)) {}
     bool Reserve(const SerialConfig& config, uint64_t& number, std::string& error);
     bool GiveBack(const SerialConfig& config, uint64_t number, std::string& error);
+    // Next as the file has it now (`config.next` when the file has none).
+    bool ReadNext(const SerialConfig& config, uint64_t& next, std::string& error) const;
 
 private:
     std::string settingsFile_;
 };
+
+// A number enabled without its address.
+inline constexpr char kSerialNoAddressLine[] = "序列号没有地址, 请在 选项 > 序列号和生产记录 中填写!";
 
 // "序列号: 42".
 inline constexpr char kSerialLine[] = "序列号: ";

@@ -241,7 +241,7 @@ int ProgrammerLink::WriteMemory(MemoryKind kind, std::span<const uint8_t> source
     return 1;
 }
 
-int ProgrammerLink::ReadMemory(MemoryKind kind, std::span<uint8_t> destination)
+int ProgrammerLink::ReadMemory(MemoryKind kind, std::span<uint8_t> destination, uint32_t from)
 {
     const uint32_t length = static_cast<uint32_t>(destination.size());
     SetProgress(0);
@@ -253,8 +253,9 @@ int ProgrammerLink::ReadMemory(MemoryKind kind, std::span<uint8_t> destination)
         if (StopForCancel())
             return 0;
         const uint16_t block = static_cast<uint16_t>(std::min<uint32_t>(length - offset, kBlockBytes));
-        const uint8_t setup[4] = {static_cast<uint8_t>(offset), static_cast<uint8_t>(offset >> 8),
-                                  static_cast<uint8_t>(offset >> 16), 0x00};
+        const uint32_t address = from + offset;
+        const uint8_t setup[4] = {static_cast<uint8_t>(address), static_cast<uint8_t>(address >> 8),
+                                  static_cast<uint8_t>(address >> 16), 0x00};
         if (transport_.ControlTransfer(TransferDirection::In, request, setup, destination.data() + offset,
                                        block) != block)
             return 0;

@@ -67,8 +67,9 @@ public:
     int WriteAt89LockMode(uint8_t mode);
     // Writes the whole span from chip address 0 as one transfer.
     int WriteMemory(MemoryKind kind, std::span<const uint8_t> source, uint32_t pageSize);
-    // Fills the whole span from chip address 0.
-    int ReadMemory(MemoryKind kind, std::span<uint8_t> destination);
+    // Fills the whole span from chip address `from` (0: the whole memory's
+    // start).
+    int ReadMemory(MemoryKind kind, std::span<uint8_t> destination, uint32_t from = 0);
     // 0 when the chip matches the image, 1 on a mismatch or a failed read.
     int CompareMemory(MemoryKind kind, std::span<const uint8_t> image, uint32_t compareBlock,
                       bool largeChip);

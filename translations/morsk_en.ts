@@ -452,6 +452,10 @@ Which one is in the socket?</translation>
       <translation>Serial number </translation>
     </message>
     <message>
+      <source>序列号 %llu 已写入过器件 (生产记录 %s)</source>
+      <translation>Serial number %llu was already written into a chip (production log %s)</translation>
+    </message>
+    <message>
       <source>序列号 %llu 超出了 %d 字节 %s 的范围!</source>
       <translation>Serial number %llu does not fit %d bytes of %s!</translation>
     </message>
@@ -470,6 +474,18 @@ Which one is in the socket?</translation>
     <message>
       <source>序列号地址 0x%X (%d 字节) 超出了器件 %s 的%s (%llu 字节)!</source>
       <translation>Serial number address 0x%X (%d bytes) is outside chip %s's %s (%llu bytes)!</translation>
+    </message>
+    <message>
+      <source>序列号没有地址, 请在 选项 &gt; 序列号和生产记录 中填写!</source>
+      <translation>The serial number has no address: enter one under Options &gt; Serial numbers and production log!</translation>
+    </message>
+    <message>
+      <source>序列号的位置上已有映像数据: 0x%04X</source>
+      <translation>The image holds data where the serial number goes: 0x%04X</translation>
+    </message>
+    <message>
+      <source>必填, 如 0x1FFC</source>
+      <translation>Required, e.g. 0x1FFC</translation>
     </message>
     <message>
       <source>恢复器件</source>

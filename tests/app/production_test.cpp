@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstring>
+#include <set>
+#include <sstream>
 
 #include "auto_sequence.h"
 #include "production_run.h"
@@ -64,7 +69,7 @@ TEST(Serial, EveryFormatLandsInTheChip)
                 EXPECT_TRUE(run.Finish(true));
             }
             const std::vector<uint8_t>& memoryBytes = memory == MemoryKind::Flash ? rig.sim.chip->flash : rig.sim.chip->eeprom;
-            const uint32_t at = rig.options.serial.address;
+            const uint32_t at = *rig.options.serial.address;
             EXPECT_EQ(Bytes(memoryBytes.begin() + at, memoryBytes.begin() + at + c.size), c.bytes);
             EXPECT_EQ(rig.app->buffer.flash, before.flash);
             EXPECT_EQ(rig.app->buffer.eeprom, before.eeprom);
@@ -109,7 +114,7 @@ TEST(Serial, TheCounterAdvancesOnlyForChipsThatGotTheirNumber)
 {
     ProductionRig rig;
     SetAutoSequence(rig.app->settings, "213");  // program, verify: no erase
-    test::WriteFile(rig.dir.File("setup.ini"), "[SERIAL]\nEnabled=1\nNext=41\n");
+    test::WriteFile(rig.dir.File("setup.ini"), "[SERIAL]\nEnabled=1\nAddress=0x1FF0\nNext=41\n");
     std::string why;
     ASSERT_TRUE(ReadProductionOptions(rig.app->paths.settingsFile, rig.options, why)) << why;
     rig.options.serial.address = 0x1FF0;
@@ -150,32 +155,162 @@ TEST(Serial, TheCounterAdvancesOnlyForChipsThatGotTheirNumber)
     EXPECT_EQ(c, 44u);
 }
 
+// A number without a place, beyond the memory, over the image's data, or
+// too large for its bytes: refused before anything reaches the chip, and
+// (but for the last kind, found only with the number) before a number is
+// taken.
 TEST(Serial, NumbersThatDoNotFitAreRefusedBeforeTheChipIsTouched)
 {
     struct Case {
         MemoryKind memory;
-        uint32_t address;
+        std::optional<uint32_t> address;
         int size;
         SerialFormat format;
         uint64_t next;
         const char* line;
+        int dataAt = -1;  // one image byte that is not 0xFF
     } const cases[] = {
         {MemoryKind::Flash, 0x1FFE, 4, SerialFormat::BinLe, 1, "序列号地址 0x1FFE (4 字节) 超出了器件 ATMEGA8 的FLASH (8192 字节)!"},
         {MemoryKind::Eeprom, 0x200, 1, SerialFormat::BinLe, 1, "序列号地址 0x200 (1 字节) 超出了器件 ATMEGA8 的EEPROM (512 字节)!"},
-        {MemoryKind::Flash, 0, 1, SerialFormat::BinLe, 256, "序列号 256 超出了 1 字节 bin-le 的范围!"},
-        {MemoryKind::Flash, 0, 3, SerialFormat::AsciiDec, 1000, "序列号 1000 超出了 3 字节 ascii-dec 的范围!"},
+        {MemoryKind::Flash, 0x1000, 1, SerialFormat::BinLe, 256, "序列号 256 超出了 1 字节 bin-le 的范围!"},
+        {MemoryKind::Flash, 0x1000, 3, SerialFormat::AsciiDec, 1000, "序列号 1000 超出了 3 字节 ascii-dec 的范围!"},
+        {MemoryKind::Flash, std::nullopt, 4, SerialFormat::BinLe, 1, "序列号没有地址, 请在 选项 > 序列号和生产记录 中填写!"},
+        // The reset vector: the image's first bytes are code.
+        {MemoryKind::Flash, 0x0, 4, SerialFormat::BinLe, 1, "序列号的位置上已有映像数据: 0x0000"},
+        {MemoryKind::Flash, 0x1000, 4, SerialFormat::BinLe, 1, "序列号的位置上已有映像数据: 0x1003", 0x1003},
+        {MemoryKind::Eeprom, 0x10, 2, SerialFormat::BinBe, 1, "序列号的位置上已有映像数据: 0x0011", 0x11},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
         ProductionRig rig;
+        const std::string counter = "Next=" + std::to_string(c.next) + "\n";
+        test::WriteFile(rig.dir.File("setup.ini"), "[SERIAL]\n" + counter);
         rig.options.serial = {true, c.memory, c.address, c.size, c.format, c.next, 1};
-        rig.options.sharedCounter = false;
-        ProductionRun run(*rig.station, rig.options);
-        EXPECT_FALSE(run.TakeSerial());
-        ASSERT_EQ(rig.ui.lines.size(), 2u);
-        EXPECT_EQ(rig.ui.lines[0], c.line);
-        EXPECT_EQ(rig.ui.lines[1], "没有写入任何数据!");  // in red: nothing went to the chip
-        EXPECT_TRUE(rig.sim.packets.empty());
+        if (c.dataAt >= 0)
+            (c.memory == MemoryKind::Flash ? rig.app->buffer.flash : rig.app->buffer.eeprom)[c.dataAt] = 0x00;
+        {
+            ProductionRun run(*rig.station, rig.options);
+            EXPECT_FALSE(run.TakeSerial());
+            ASSERT_EQ(rig.ui.lines.size(), 2u);
+            EXPECT_EQ(rig.ui.lines[0], c.line);
+            EXPECT_EQ(rig.ui.lines[1], "没有写入任何数据!");  // in red: nothing went to the chip
+            EXPECT_TRUE(rig.sim.packets.empty());
+            run.Finish(false);
+        }
+        // The shared counter is where it was.
+        EXPECT_NE(rig.Ini().find(counter), std::string::npos) << rig.Ini();
     }
+}
+
+// A verify on its own (the button, morsk-cli verify) after the number went
+// in: it cannot know the chip's number and leaves its bytes alone, also
+// where the placeholder shares a page with the program (at 0x0, after a
+// jump over it); whatever else differs still fails.
+TEST(Serial, AVerifyOnItsOwnPassesOverTheChipsNumber)
+{
+    for (const uint32_t address : {0x0u, 0x1F00u}) {
+        SCOPED_TRACE(address);
+        ProductionRig rig;
+        test::WriteFile(rig.dir.File("setup.ini"), "[SERIAL]\nNext=68\n");
+        rig.options.serial.address = address;
+        std::fill_n(rig.app->buffer.flash.begin() + address, 4, 0xFF);  // the image's placeholder
+        const auto runOnce = [&](bool (ChipOperations::*operation)(), bool takesNumber) {
+            ProductionRun run(*rig.station, rig.options);
+            const bool ok = (!takesNumber || run.TakeSerial()) && (rig.ops->*operation)();
+            return run.Finish(ok);
+        };
+        ASSERT_TRUE(runOnce(&ChipOperations::EraseDevice, false));
+        ASSERT_TRUE(runOnce(&ChipOperations::ProgramDevice, true));
+        EXPECT_EQ(rig.sim.chip->flash[address], 68);
+        EXPECT_TRUE(runOnce(&ChipOperations::VerifyDevice, false));
+        EXPECT_EQ(rig.ui.lines.back(), "效验器件完成!");
+        EXPECT_TRUE(rig.ui.diagnostics.empty()) << rig.ui.diagnostics;
+        // A difference beside the number is still one.
+        rig.sim.chip->flash[address + 4] &= 0x0F;
+        EXPECT_FALSE(runOnce(&ChipOperations::VerifyDevice, false));
+        EXPECT_EQ(rig.ui.lines.back(), "效验器件失败!");
+        // Every diagnostic ends its line.
+        EXPECT_EQ(rig.ui.diagnostics, Format("Failed at %04X:%02X-%02X\n", address + 4,
+                                             rig.app->buffer.flash[address + 4], rig.sim.chip->flash[address + 4]));
+        // An auto run without a program step takes no number and claims
+        // none for the chip.
+        rig.sim.chip->flash[address + 4] = rig.app->buffer.flash[address + 4];
+        SetAutoSequence(rig.app->settings, "13");
+        {
+            ProductionRun run(*rig.station, rig.options);
+            EXPECT_TRUE(run.Finish(RunNumberedAuto(run, *rig.app, *rig.link)));
+            EXPECT_FALSE(run.serial());
+        }
+        EXPECT_EQ(rig.ui.lines.back(), "自动已完成!");
+        EXPECT_NE(rig.Ini().find("Next=69\n"), std::string::npos) << rig.Ini();
+    }
+}
+
+// Processes that reserve numbers while another one keeps saving its
+// recent files (the window beside morsk-cli): every write of setup.ini
+// takes the counter's lock and rewrites only its own keys, so no number is
+// handed out twice and neither undoes the other.
+TEST(Serial, RecentFileWritesInAnotherProcessNeverUndoAReservation)
+{
+    test::TempDir dir;
+    const std::string ini = dir.File("setup.ini");
+    test::WriteFile(ini, "[SETUP]\nAUTO=3513\n[SERIAL]\nEnabled=1\nAddress=0x10\nNext=1\n");
+    SerialConfig config;
+    std::string error;
+    ASSERT_TRUE(ReadSerialConfig(ini, config, error)) << error;
+    constexpr int kReservers = 3;
+    constexpr int kEach = 150;
+
+    std::vector<pid_t> children;
+    pid_t writer = ::fork();
+    ASSERT_GE(writer, 0);
+    if (writer == 0) {
+        SettingsPaths paths{ini, ""};
+        Settings settings;
+        bool ok = true;
+        for (int i = 0; i < 300 && ok; ++i) {
+            RememberRecentFile(settings, "/tmp/fw" + std::to_string(i % 11) + ".hex");
+            ok = SaveRecentFiles(paths, settings);
+        }
+        ::_exit(ok ? 0 : 1);
+    }
+    children.push_back(writer);
+    for (int r = 0; r < kReservers; ++r) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            std::string numbers, why;
+            bool ok = true;
+            for (int i = 0; i < kEach && ok; ++i) {
+                uint64_t n = 0;
+                ok = SerialCounter(ini).Reserve(config, n, why);
+                numbers += std::to_string(n) + "\n";
+            }
+            test::WriteFile(dir.File("numbers" + std::to_string(r)), numbers);
+            ::_exit(ok ? 0 : 1);
+        }
+        children.push_back(child);
+    }
+    for (const pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+
+    std::set<uint64_t> handedOut;
+    size_t count = 0;
+    for (int r = 0; r < kReservers; ++r) {
+        std::stringstream in(test::ReadFile(dir.File("numbers" + std::to_string(r))));
+        for (uint64_t n; in >> n; ++count)
+            handedOut.insert(n);
+    }
+    EXPECT_EQ(count, static_cast<size_t>(kReservers * kEach));
+    EXPECT_EQ(handedOut.size(), count) << "numbers handed out twice";
+    EXPECT_EQ(*handedOut.rbegin(), static_cast<uint64_t>(kReservers * kEach));
+    const std::string after = test::ReadFile(ini);
+    EXPECT_NE(after.find("Next=" + std::to_string(kReservers * kEach + 1) + "\n"), std::string::npos) << after;
+    EXPECT_NE(after.find("File1=/tmp/fw"), std::string::npos) << after;
+    EXPECT_NE(after.find("AUTO=3513\n"), std::string::npos) << after;
 }
 
 // A run whose log line cannot be written is not reported as done.

@@ -99,18 +99,54 @@ TEST(ProgrammerSession, LongDemonstrationsRecordNothing)
 
 TEST(Station, TheLockKeepsASecondStationOffTheProgrammer)
 {
+    // Virtual programmers meet only through a file they share: the same
+    // state file, named two ways.
     Bench b;
     std::string error;
     bool started = false;
-    auto first = b.Start(Bench::Simulated(), error, started);
-    auto second = b.Start(Bench::Simulated(), error, started);
+    auto first = b.Start(Bench::Simulated(b.dir.File("chip.state")), error, started);
+    auto second = b.Start(Bench::Simulated(b.dir.path().string() + "/./chip.state"), error, started);
+    auto unrelated = b.Start(Bench::Simulated(), error, started);
     ASSERT_TRUE(first->Claim(error)) << error;
     const uint64_t before = second->session().simulator()->transfers;
     EXPECT_FALSE(second->RunClaimed([&] { return second->ops().EraseDevice(); }));
     EXPECT_EQ(b.ui.lines, Lines{kProgrammerInUseLine});
+    EXPECT_EQ(b.ui.diagnostics, "Warning: the virtual programmer's file " + b.dir.path().string() +
+                                    "/./chip.state is in use by another process\n");
     EXPECT_EQ(second->session().simulator()->transfers, before);
+    EXPECT_TRUE(unrelated->RunClaimed([&] { return unrelated->ops().EraseDevice(); }));
     first->Release();
     EXPECT_TRUE(second->RunClaimed([&] { return second->ops().EraseDevice(); }));
+}
+
+// A programmer on the bus is locked by its port, and the message names it
+// as the user did: by --port, else by the port it was found on.
+TEST(Station, TheLockMessageNamesThePortAsTheUserGaveIt)
+{
+    Bench b;
+    ProgrammerOptions usb;
+    usb.realBackend = [] { return std::make_unique<VirtualProgrammer>(); };  // a bus with one programmer
+    struct Case {
+        const char* port;  // --port, or none
+        const char* message;
+    } const cases[] = {
+        {"", "the programmer on 1-1 is in use by another process"},
+        {"1-1", "the programmer on 1-1 is in use by another process"},
+        {"1:4", "the programmer on 1:4 is in use by another process"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.port);
+        usb.port = {};
+        if (*c.port)
+            ASSERT_TRUE(DeviceFilter::Parse(c.port, usb.port));
+        std::string error;
+        bool started = false;
+        auto first = b.Start(usb, error, started);
+        auto second = b.Start(usb, error, started);
+        ASSERT_TRUE(first->Claim(error)) << error;
+        EXPECT_FALSE(second->Claim(error));
+        EXPECT_EQ(error, c.message);
+    }
 }
 
 }  // namespace

@@ -89,6 +89,29 @@ TEST(IniFile, FirstWriteCreatesTheFileAndCrLfIsKept)
     EXPECT_EQ(ReadFile(paths.settingsFile), "[SETUP]\r\nAUTO=3512\r\n");
 }
 
+// A write reads the file anew under the lock and changes only its keys:
+// a key another process wrote since this one read the file stays.
+TEST(IniFile, AWriteChangesOnlyItsKeysOfTheFileAsItIsNow)
+{
+    TempDir dir;
+    const std::string path = dir.File("setup.ini");
+    WriteFile(path, "[SETUP]\r\nManufIndex=1\r\n[SERIAL]\r\nNext=5\r\n");
+    const IniFile ini(path);
+    ASSERT_TRUE(ini.Write({{"SETUP", "DeviceIndex", "4"}, {"RECENT", "File1", "a.hex"}, {"SETUP", "ManufIndex", "2"}}));
+    EXPECT_EQ(ReadFile(path), "[SETUP]\r\nManufIndex=2\r\nDeviceIndex=4\r\n[SERIAL]\r\nNext=5\r\n[RECENT]\r\nFile1=a.hex\r\n");
+    // An update that gives up writes nothing and says why.
+    std::string error;
+    EXPECT_FALSE(ini.Update(
+        [](std::vector<IniFile::Change>& changes, std::string& why) {
+            changes.push_back({"SERIAL", "Next", "1"});
+            why = "refused";
+            return false;
+        },
+        error));
+    EXPECT_EQ(error, "refused");
+    EXPECT_EQ(ini.ReadString("SERIAL", "Next"), "5");
+}
+
 TEST(IniFile, AFailedWriteLeavesTheOldFileWhole)
 {
     TempDir dir;
@@ -114,9 +137,10 @@ TEST(IniFile, AWriteGoesThroughAReplacedFileNeverATruncatedOne)
     struct stat after {};
     ::stat(path.c_str(), &after);
     EXPECT_NE(before.st_ino, after.st_ino);
+    // Beside it only the lock every writer of the file takes.
     int files = 0;
     for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
-        files += entry.is_regular_file();
+        files += entry.is_regular_file() && entry.path() != path + ".lock";
     EXPECT_EQ(files, 1);
 
     // A settings path that cannot be written is ignored: no crash, false.

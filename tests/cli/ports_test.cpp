@@ -1,6 +1,9 @@
 // Several programmers on one PC: listing, choosing one by its port, and
 // one process per programmer.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "cli_runner.h"
 #include "port_lock.h"
@@ -90,17 +93,19 @@ TEST_F(Cli, ListsTheAttachedProgrammers)
 
 TEST_F(Cli, OneProcessPerProgrammer)
 {
-    const std::string sim = "--chip ATMEL/ATMEGA8 --simulate --sim-programmers 2 ";
+    // A virtual programmer's chip is shared through its state file: the
+    // lock goes by that file, and the message names it.
+    const std::string sim = "--chip ATMEL/ATMEGA8 --simulate --sim-programmers 2 --sim-state chip.state ";
     PortLock first;
     std::string error;
     ::setenv("MORSK_LOCK_DIR", dir.path().c_str(), 1);
-    ASSERT_TRUE(first.Acquire("sim-1-1", error)) << error;
+    ASSERT_TRUE(first.AcquireFile(dir.File("chip.state.1-1"), error)) << error;
     ::unsetenv("MORSK_LOCK_DIR");
 
     Result r = Run(sim + "--port 1-1 erase");
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "morsk-cli: the programmer on sim-1-1 is in use by another process\n");
+    EXPECT_EQ(r.err, "morsk-cli: the virtual programmer's file chip.state.1-1 is in use by another process\n");
     // Without --port the first programmer is the target: taken as well.
     EXPECT_EQ(Run(sim + "erase").status, 1);
     // Another port is free; a command that drives no chip needs no lock.
@@ -108,6 +113,49 @@ TEST_F(Cli, OneProcessPerProgrammer)
     EXPECT_EQ(Run(sim + "--port 1-1 profile").status, 0);
     first.Release();
     EXPECT_EQ(Run(sim + "--port 1-1 erase").status, 0);
+}
+
+// Two simulated runs at once: without a shared file they never meet; with
+// the same state file (under another name) the second is refused and told
+// which file.
+TEST_F(Cli, SimulatedRunsBlockEachOtherOnlyThroughSharedFiles)
+{
+    WriteFile(dir.File("fw.bin"), std::string(1024, '\x5A'));
+    const std::string watch = "(" + Command("--simulate --sim-state chip.state --sim-socket socket --chip ATMEL/ATMEGA8 "
+                                            "--load fw.bin watch", "watch") +
+                              ") & echo $! > '" + dir.File("watch.pid") + "'";
+    ASSERT_EQ(std::system(watch.c_str()), 0);
+    bool waiting = false;
+    for (int i = 0; i < 2000 && !waiting; ++i) {
+        waiting = ReadFile(dir.File("watch.out")).find("等待器件...") != std::string::npos;
+        if (!waiting)
+            ::usleep(10000);
+    }
+    ASSERT_TRUE(waiting) << ReadFile(dir.File("watch.err"));
+
+    // Both on port 1-1 of a machine's only virtual bus, both at once.
+    Result r = Run("--simulate --chip ATMEL/ATMEGA8 --load fw.bin erase program verify");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("效验器件完成!"), std::string::npos) << r.out;
+    r = Run("--simulate --sim-state other.state --chip ATMEL/ATMEGA8 --load fw.bin erase program");
+    EXPECT_EQ(r.status, 0) << r.err;
+
+    ::mkdir(dir.File("sub").c_str(), 0755);
+    r = Run("--simulate --sim-state sub/../chip.state --chip ATMEL/ATMEGA8 erase");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "morsk-cli: the virtual programmer's file sub/../chip.state is in use by another process\n");
+    r = Run("--simulate --sim-socket ./socket --chip ATMEL/ATMEGA8 erase");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "morsk-cli: the virtual programmer's file ./socket is in use by another process\n");
+
+    const int pid = std::stoi(ReadFile(dir.File("watch.pid")));
+    ::kill(pid, SIGTERM);
+    for (int i = 0; i < 1000 && ::kill(pid, 0) == 0; ++i)
+        ::usleep(10000);
+    EXPECT_NE(::kill(pid, 0), 0) << "the watch did not end";
+    // Once it has ended, the file is free again.
+    EXPECT_EQ(Run("--simulate --sim-state chip.state --chip ATMEL/ATMEGA8 erase").status, 0);
 }
 
 TEST_F(Cli, ThreeProgrammersInParallel)

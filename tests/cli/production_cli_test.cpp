@@ -105,6 +105,36 @@ TEST_F(Cli, EightParallelRunsGetEightNumbersAndEightLogLines)
     EXPECT_EQ(r.out.find("序列号"), std::string::npos) << r.out;
 }
 
+// A number at 0x0 over the image's blank placeholder: erase, program and
+// verify as three calls (three buttons) all pass. Over image data it is
+// refused before the chip is touched; enabled without an address, the
+// settings are refused.
+TEST_F(Cli, ASerialNumberGoesOnlyWhereTheImageLeftRoom)
+{
+    WriteFile(dir.File("setup.ini"), "[SERIAL]\nEnabled=1\nAddress=0x0\nNext=68\n");
+    WriteFile(dir.File("fw.bin"), std::string(4, '\xFF') + std::string(600, '\x3C'));
+    const std::string sim = "--simulate --sim-state chip.state --chip ATMEL/ATMEGA8 --load fw.bin ";
+    for (const char* step : {"erase", "program", "verify"}) {
+        const Result r = Run(sim + step);
+        EXPECT_EQ(r.status, 0) << step << "\n" << r.out << r.err;
+        EXPECT_EQ(r.err, "") << step;
+    }
+    EXPECT_NE(ReadFile(dir.File("setup.ini")).find("Next=69\n"), std::string::npos);
+    EXPECT_NE(ReadFile(dir.File("chip.state")).find("44000000"), std::string::npos);
+
+    WriteFile(dir.File("fw.bin"), std::string(600, '\x3C'));
+    Result r = Run(sim + "erase program");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("序列号的位置上已有映像数据: 0x0000\n没有写入任何数据!\n"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("擦除芯片"), std::string::npos) << r.out;
+    EXPECT_NE(ReadFile(dir.File("setup.ini")).find("Next=69\n"), std::string::npos);
+
+    WriteFile(dir.File("setup.ini"), "[SERIAL]\nEnabled=1\nNext=68\n");
+    r = Run(sim + "program");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "morsk-cli: ./setup.ini: [SERIAL] Enabled=1 without an Address: say where the number goes\n");
+}
+
 // Chips going in and out of the socket: each matching chip is programmed
 // exactly once, however long it stays in; a wrong chip is skipped; SIGTERM
 // ends the station cleanly.

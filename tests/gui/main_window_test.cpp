@@ -422,13 +422,17 @@ protected:
 
 TEST(MainWindow, AProgrammerThatAnotherProcessDrivesIsLeftAlone)
 {
-    WindowRig rig("", test::Simulated());
+    // A virtual programmer is shared through its state file.
+    test::TempDir shared;
+    ProgrammerOptions programmer = test::Simulated();
+    programmer.simState = shared.File("chip.state");
+    WindowRig rig("", programmer);
     VirtualProgrammer* sim = rig.window->session().simulator();
     sim->record = true;
     // What morsk-cli takes for the same programmer.
     PortLock other;
     std::string error;
-    ASSERT_TRUE(other.Acquire("sim-" + VirtualProgrammer::PortPath(0), error)) << error;
+    ASSERT_TRUE(other.AcquireFile(*programmer.simState, error)) << error;
     const uint64_t before = sim->transfers;
     rig.app->buffer.flash[0] = 0x12;  // not an empty buffer: no question
     Click(rig.window.get(), 1025);
@@ -449,7 +453,7 @@ TEST(MainWindow, AProgrammerThatAnotherProcessDrivesIsLeftAlone)
     EXPECT_EQ(rig.StatusLines().back(), "效验器件完成!");
     // The window holds the lock only while it works: another process can
     // take it between two operations.
-    EXPECT_TRUE(other.Acquire("sim-" + VirtualProgrammer::PortPath(0), error)) << error;
+    EXPECT_TRUE(other.AcquireFile(*programmer.simState, error)) << error;
 }
 
 TEST(MainWindow, BusyWindowPaintsButTakesNoInput)

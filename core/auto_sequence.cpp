@@ -111,8 +111,13 @@ bool RunAuto(AppState& app, ProgrammerLink& link)
     }
     // A locked chip can no longer be verified or programmed: the lock
     // steps run after every other step, whatever the stored order.
+    // A chip that failed a step is not locked: it stays readable and can
+    // be programmed again.
+    const bool locks = std::any_of(codes.begin(), codes.end(), IsLockStep);
+    if (locks && !allOk && !app.link.cancelled)
+        app.AddStatusLine(kLockSkippedLine);
     for (const char code : codes)
-        if (IsLockStep(code) && !app.link.cancelled)
+        if (IsLockStep(code) && allOk && !app.link.cancelled)
             allOk &= LockChipStep(app, link, code);
     if (app.link.cancelled) {
         ops.ReportCancelled();

@@ -196,10 +196,15 @@ std::string ChipOperations::CompareImages()
     std::vector<uint8_t> chip(image.size(), kErasedByte);
     if (link_.ReadMemory(MemoryKind::Eeprom, chip) != 1)
         return "效验器件失败!";
-    const auto differ = std::mismatch(image.begin(), image.end(), chip.begin());
-    if (differ.first == image.end())
+    std::vector<uint8_t> expected(image.begin(), image.end());
+    // A verify that took no number leaves the chip's own number alone.
+    const std::optional<AppState::SerialPlace>& place = app_.chipSerialPlace;
+    if (place && place->eeprom && static_cast<uint64_t>(place->address) + place->size <= expected.size())
+        std::copy_n(chip.begin() + place->address, place->size, expected.begin() + place->address);
+    const auto differ = std::mismatch(expected.begin(), expected.end(), chip.begin());
+    if (differ.first == expected.end())
         return {};
-    return Format(kEepromDiffersLine, static_cast<unsigned>(differ.first - image.begin()));
+    return Format(kEepromDiffersLine, static_cast<unsigned>(differ.first - expected.begin()));
 }
 
 bool ChipOperations::VerifyVerdict(const std::string& failure)

@@ -33,7 +33,8 @@ LineOutcome ClassifyStatusLine(const std::string& line)
     // Failures first: "效验器件失败,器件不为空!" must not pass for a success.
     for (const char* end : {"错误...!", "失败...!", "失败!", "找不到器件!", kProgrammerInitFailedLine, "器件不为空!",
                             kNothingWrittenLine, kNotInDeviceListLine, "不能备份!", kProgrammerInUseLine,
-                            kSettingsNotSavedLine, kUnsupportedLine, kLockUnsupportedLine, kNoFusesLine})
+                            kSettingsNotSavedLine, kUnsupportedLine, kLockUnsupportedLine, kNoFusesLine,
+                            kLockSkippedLine})
         if (EndsWith(line, end))
             return LineOutcome::Failure;
     // Refusals and failures that carry a name, a number or a reason: known

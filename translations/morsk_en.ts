@@ -208,6 +208,10 @@
       <translation>Locking the chip...</translation>
     </message>
     <message>
+      <source>前面的步骤失败, 器件没有加密!</source>
+      <translation>An earlier step failed: the chip was not locked!</translation>
+    </message>
+    <message>
       <source>加密器件失败!</source>
       <translation>Locking the chip failed!</translation>
     </message>

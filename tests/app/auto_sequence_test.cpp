@@ -180,6 +180,11 @@ TEST(AutoSequence, ALockStepThatCannotLockFailsTheRun)
          {"器件ID:1E 93 07", "加密器件...", "加密器件失败! 锁定字节: 0xFF", "自动烧录失败!"}},
         {"AT89 lock bits do not take", "AT89S52", "17", [](Rig& r) { r.sim.chip->lockBitsStuck = true; },
          {"器件ID:1E 52 06", "加密器件...", "加密器件失败! 锁定字节: 0x00", "自动烧录失败!"}},
+        // A chip that failed its verify stays open: it can be read back
+        // and programmed again.
+        {"a failed verify leaves the chip unlocked", "ATMEGA8", "236",
+         [](Rig& r) { r.app->buffer.flash[0x10] = 0x12; },
+         {"器件ID:1E 93 07", "效验器件失败!", "前面的步骤失败, 器件没有加密!", "自动烧录失败!"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -193,6 +198,8 @@ TEST(AutoSequence, ALockStepThatCannotLockFailsTheRun)
         EXPECT_EQ(rig.app->successCount, 0);
         EXPECT_EQ(rig.app->failureCount, 1);
         EXPECT_FALSE(rig.sim.enabled());
+        if (std::string(c.name).starts_with("a failed verify"))
+            EXPECT_EQ(rig.sim.chip->lock, 0xFF);
         // The step's own line is a failure line (red, and the failure a
         // station names).
         ASSERT_GE(c.lines.size(), 2u);

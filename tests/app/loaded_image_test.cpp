@@ -183,7 +183,8 @@ TEST(LoadedEeprom, ASerialNumberInTheEepromIsWrittenOnce)
 {
     LoadRig rig;
     rig.app->paths.settingsFile = rig.dir.File("setup.ini");
-    const std::vector<uint8_t> data = Pattern(512, 0x33);
+    std::vector<uint8_t> data = Pattern(512, 0x33);
+    data[0x10] = data[0x11] = 0xFF;  // the image's placeholder for the number
     ASSERT_TRUE(rig.Load("ee.eep", EepHex(data)));
     ProductionOptions options;
     options.serial.enabled = true;

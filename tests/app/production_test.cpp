@@ -246,6 +246,34 @@ TEST(Serial, AVerifyOnItsOwnPassesOverTheChipsNumber)
     }
 }
 
+// The same with the number in a loaded EEPROM image: the verify compares
+// the whole EEPROM but for the number the chip got from an earlier run.
+TEST(Serial, AVerifyOnItsOwnPassesOverTheChipsEepromNumber)
+{
+    ProductionRig rig;
+    test::WriteFile(rig.dir.File("setup.ini"), "[SERIAL]\nNext=68\n");
+    rig.options.serial.memory = MemoryKind::Eeprom;
+    rig.options.serial.address = 0x10;
+    for (size_t i = 0; i < 64; ++i)
+        rig.app->buffer.eeprom[i] = static_cast<uint8_t>(0x80 + i);
+    std::fill_n(rig.app->buffer.eeprom.begin() + 0x10, 4, 0xFF);  // the placeholder
+    rig.app->buffer.eepromLoaded = true;
+    const auto runOnce = [&](bool (ChipOperations::*operation)(), bool takesNumber) {
+        ProductionRun run(*rig.station, rig.options);
+        const bool ok = (!takesNumber || run.TakeSerial()) && (rig.ops->*operation)();
+        return run.Finish(ok);
+    };
+    ASSERT_TRUE(runOnce(&ChipOperations::EraseDevice, false));
+    ASSERT_TRUE(runOnce(&ChipOperations::ProgramDevice, true));
+    EXPECT_EQ(rig.sim.chip->eeprom[0x10], 68);
+    EXPECT_EQ(rig.sim.chip->eeprom[0x20], 0xA0);
+    EXPECT_TRUE(runOnce(&ChipOperations::VerifyDevice, false));
+    EXPECT_EQ(rig.ui.lines.back(), "效验器件完成!");
+    rig.sim.chip->eeprom[0x14] = 0x00;  // beside the number
+    EXPECT_FALSE(runOnce(&ChipOperations::VerifyDevice, false));
+    EXPECT_EQ(rig.ui.lines.back(), "EEPROM 0x0014 处不一致, 效验器件失败!");
+}
+
 // Processes that reserve numbers while another one keeps saving its
 // recent files (the window beside morsk-cli): every write of setup.ini
 // takes the counter's lock and rewrites only its own keys, so no number is

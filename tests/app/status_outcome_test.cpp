@@ -76,6 +76,7 @@ TEST(StatusOutcome, EveryLineTheCoreEmitsHasItsColour)
         {Format("加密器件成功! 锁定字节: 0x%02X", 0xFC), O::Success},
         {Format("加密器件失败! 锁定字节: 0x%02X", 0xFF), O::Failure},
         {"此器件不支持加密!", O::Failure},
+        {"前面的步骤失败, 器件没有加密!", O::Failure},
         {"Protect 步骤不适用于此器件, 请用 Security!", O::Failure},
         {"此器件没有熔丝位, 不能读写熔丝位!", O::Failure},
         {"EEPROM 0x01A3 处不一致, 效验器件失败!", O::Failure},

@@ -269,6 +269,7 @@ TEST(WindowTidy, StationBannersAreCurrentAndItsDataIsLocked)
         EXPECT_TRUE(rig.window->MenuAction(32781)->isEnabled());
         EXPECT_TRUE(rig.window->MenuAction(32772)->isEnabled());
     };
+    rig.app->buffer.flash[0] = 0x12;  // not an empty buffer: no question
     rig.window->MenuAction(kMenuStation)->trigger();
     ASSERT_TRUE(rig.window->stationMode());
     locked(true);

@@ -150,6 +150,8 @@ bool SaidIfNotSaved(AppState& app, bool saved);
 inline constexpr char kBufferBeyondChipLine[] = "注意: 缓冲区中的数据超出了所选器件的容量!";
 // Before the reason of a program refused for that; nothing is sent.
 inline constexpr char kImageBeyondChipLine[] = "缓冲区的数据超出了所选器件的容量, 没有编程: ";
+// The same before a verify: a chip cannot match data it has no room for.
+inline constexpr char kVerifyBeyondChipLine[] = "缓冲区的数据超出了所选器件的容量, 没有效验: ";
 
 // Why the images do not fit the selected chip (data beyond its flash or
 // EEPROM), in the words of a refused load; empty when they fit.

@@ -71,7 +71,9 @@ bool RunAuto(AppState& app, ProgrammerLink& link)
         return false;
     }
     ChipOperations ops(app, link);
-    if (SequencePrograms(app.settings.autoSequence) && !ops.ImageFitsChip())
+    // A verify step could not pass either: the chip has no room for it.
+    const bool comparesImage = std::any_of(codes.begin(), codes.end(), [](char c) { return c == '1' || c == '3'; });
+    if (comparesImage && !ops.ImageFitsChip())
         return false;  // refused before the chip was touched: nothing to count
     auto countFailure = [&app] {
         ++app.failureCount;

@@ -346,6 +346,10 @@ bool ChipOperations::ReadDevice()
 
 bool ChipOperations::VerifyDevice()
 {
+    if (const std::string reason = ImageBeyondChipReason(app_); !reason.empty()) {
+        app_.AddStatusLine(kVerifyBeyondChipLine + reason);
+        return false;
+    }
     if (!InitProgrammer() || !IdentifyChip())
         return false;
     const std::string failure = CompareImages();

@@ -850,6 +850,10 @@ Select this chip?</translation>
       <translation>The buffer holds data beyond the selected chip's size, nothing programmed: </translation>
     </message>
     <message>
+      <source>缓冲区的数据超出了所选器件的容量, 没有效验: </source>
+      <translation>The buffer holds data beyond the selected chip's size, nothing verified: </translation>
+    </message>
+    <message>
       <source>编  程</source>
       <translation>Program</translation>
     </message>

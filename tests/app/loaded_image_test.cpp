@@ -260,7 +260,12 @@ TEST(ImageBeyondChip, ProgramAndAutoRefuseAndWriteNothing)
             EXPECT_FALSE(run.Finish(RunNumberedAuto(run, *rig.app, *rig.link)));
             EXPECT_EQ(run.failure(), line);
         }
-        EXPECT_EQ(rig.ui.lines, (Lines{line, line, line}));
+        // An auto run that only verifies, and the verify button, refuse too:
+        // the chip has no room for what they would compare.
+        SetAutoSequence(rig.app->settings, "13");
+        EXPECT_FALSE(RunAuto(*rig.app, *rig.link));
+        EXPECT_FALSE(rig.ops->VerifyDevice());
+        EXPECT_EQ(rig.ui.lines, (Lines{line, line, line, line, kVerifyBeyondChipLine + reason}));
         EXPECT_EQ(ClassifyStatusLine(line), LineOutcome::Failure);
         EXPECT_TRUE(rig.sim.packets.empty());
         EXPECT_EQ(rig.sim.chip->flash, flashBefore);

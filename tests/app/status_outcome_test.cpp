@@ -81,6 +81,7 @@ TEST(StatusOutcome, EveryLineTheCoreEmitsHasItsColour)
         {"此器件没有熔丝位, 不能读写熔丝位!", O::Failure},
         {"EEPROM 0x01A3 处不一致, 效验器件失败!", O::Failure},
         {"缓冲区的数据超出了所选器件的容量, 没有编程: data up to 0x2327", O::Failure},
+        {"缓冲区的数据超出了所选器件的容量, 没有效验: data up to 0x2327", O::Failure},
         // Station mode.
         {"通过 #3 ATMEL/ATMEGA8 (812 ms)", O::Success},
         {"失败 #4 ATMEL/ATMEGA8: 效验器件失败! (640 ms)", O::Failure},

@@ -182,7 +182,7 @@ bool ChipBackupOperations::CheckAgainstProfile(const ChipBackup& b, const std::s
     const ChipProfile& p = app_.profile;
     const Signature own = Signature::From(b.signature);
     if (!own.Is(p.signature)) {
-        std::string names = ChipNames(ChipsWithSignature(app_.paths.deviceList, p.family, b.signature));
+        std::string names = ChipNames(ChipsWithSignature(app_.paths.deviceList, p.family, own));
         if (!names.empty())
             names = " (" + names + ")";
         Line(Format("备份文件 %s 的器件ID是 %s%s, 不是所选器件 %s 的!", FileNameOf(path).c_str(),

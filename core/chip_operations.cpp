@@ -97,7 +97,7 @@ bool ChipOperations::IdentifyChip(ProgrammingCycle& cycle)
     cycle.Leave();
     app_.AddStatusLine(WrongChipLine(id));
     // Which chip of the list is in the socket, when the list knows it.
-    const std::string names = ChipNames(ChipsWithSignature(app_.paths.deviceList, app_.profile.family, id.data()));
+    const std::string names = ChipNames(ChipsWithSignature(app_.paths.deviceList, app_.profile.family, id));
     if (!names.empty())
         app_.AddStatusLine(kSocketHoldsLine + names);
     return false;

@@ -58,7 +58,7 @@ WatchEvent ChipWatch::Poll()
     if (!signature.Is(station_.app().profile.signature)) {
         event.kind = WatchEvent::Kind::WrongChip;
         event.detail = ChipNames(ChipsWithSignature(station_.app().paths.deviceList, station_.app().profile.family,
-                                                    signature.data()));
+                                                    signature));
         return event;
     }
     return RunChip(event.signature);

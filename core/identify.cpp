@@ -12,7 +12,7 @@
 
 namespace morsk {
 
-std::vector<ChipMatch> ChipsWithSignature(const std::string& deviceList, uint8_t family, const uint8_t signature[3])
+std::vector<ChipMatch> ChipsWithSignature(const std::string& deviceList, uint8_t family, const Signature& signature)
 {
     std::vector<ChipMatch> matches;
     std::vector<ManufacturerEntry> list;
@@ -23,7 +23,7 @@ std::vector<ChipMatch> ChipsWithSignature(const std::string& deviceList, uint8_t
             ChipProfile chip;
             if (LoadChipProfile(chip, deviceList, static_cast<int>(m), static_cast<int>(d), DefaultUi()) != 1)
                 continue;
-            if (IsDrivenChip(chip) && chip.family == family && Signature::From(signature).Is(chip.signature))
+            if (IsDrivenChip(chip) && chip.family == family && signature.Is(chip.signature))
                 matches.push_back({list[m].name, list[m].devices[d], static_cast<int>(m), static_cast<int>(d)});
         }
     }
@@ -55,9 +55,10 @@ IdentifyResult IdentifyChipInSocket(AppState& app)
         if (!result.signatureRead)
             id.CopyTo(result.signature);
         result.signatureRead = true;
-        result.matches = ChipsWithSignature(app.paths.deviceList, family.family, id.data());
+        result.matches = ChipsWithSignature(app.paths.deviceList, family.family, id);
         if (!result.matches.empty()) {
             id.CopyTo(result.signature);
+            result.family = &family;
             return result;
         }
     }
@@ -101,10 +102,10 @@ std::string NordicNoteLine(const char* selectedNordicChip)
 
 void ReportNordicAmbiguity(AppState& app, const IdentifyResult& found)
 {
-    const bool nordic = std::any_of(found.matches.begin(), found.matches.end(),
-                                    [](const ChipMatch& m) { return m.manufacturer == kNordic; });
-    if (nordic)
-        app.AddStatusLine(NordicNoteLine(IsNordicChip(app.profile) ? app.profile.deviceName : nullptr));
+    if (found.matches.empty() || !found.family || found.family->signatureNamesChip)
+        return;
+    const bool selectedToo = IsDrivenChip(app.profile) && !TraitsOf(app.profile).signatureNamesChip;
+    app.AddStatusLine(NordicNoteLine(selectedToo ? app.profile.deviceName : nullptr));
 }
 
 }  // namespace morsk

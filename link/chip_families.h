@@ -32,6 +32,8 @@ struct FamilyTraits {
     // late: reply byte 2 is instruction byte 1. Without that echo nothing
     // answered (no chip, a wrong one, or a bad contact).
     bool echoes;
+    // The EEPROM requests reach the family's EEPROM; how much a chip has
+    // is the list's (none on the AT89S51/52).
     bool hasEeprom;
     bool hasFuses;
     LockKind lock;

@@ -33,12 +33,12 @@ namespace {
 void PrintProfile(const AppState& app)
 {
     const ChipProfile& p = app.profile;
-    static const char* const kFamilies[] = {"AVR", "AT89", "NORDIC"};
     std::printf("loaded: %d\n", app.profileLoaded ? 1 : 0);
     std::printf("manufacturer: %s\n", p.manufacturer);
     std::printf("device: %s\n", p.deviceName);
-    std::printf("family: %s\n", p.family < 3 ? kFamilies[p.family] : "?");
-    std::printf("signature: %02X %02X %02X\n", p.signature[0], p.signature[1], p.signature[2]);
+    const FamilyTraits* family = TraitsOf(p.family);
+    std::printf("family: %s\n", family ? family->name : "?");
+    std::printf("signature: %s\n", Signature::From(p.signature).Text().c_str());
     std::printf("flash_size: %u\nflash_page: %u\n", p.flashSize, p.flashPageSize);
     std::printf("eeprom_size: %u\neeprom_page: %u\n", p.eepromSize, p.eepromPageSize);
     std::printf("fuses: %02X %02X %02X\n", p.fuseLow, p.fuseHigh, p.fuseExt);
@@ -274,9 +274,9 @@ bool IdentifyAndSelect(Context& c, bool select)
         c.app().AddStatusLine("找不到器件!");
         return false;
     }
-    const uint8_t* id = found.signature;
+    const std::string id = Signature::From(found.signature).Text();
     if (found.matches.empty()) {
-        std::fprintf(stderr, "morsk-cli: signature %02X %02X %02X is not in the device list\n", id[0], id[1], id[2]);
+        std::fprintf(stderr, "morsk-cli: signature %s is not in the device list\n", id.c_str());
         return false;
     }
     ReportNordicAmbiguity(c.app(), found);
@@ -289,8 +289,8 @@ bool IdentifyAndSelect(Context& c, bool select)
         std::string names;
         for (const ChipMatch& m : found.matches)
             names += " " + m.manufacturer + "/" + m.device;
-        std::fprintf(stderr, "morsk-cli: --chip auto: signature %02X %02X %02X fits several chips:%s; name one\n",
-                     id[0], id[1], id[2], names.c_str());
+        std::fprintf(stderr, "morsk-cli: --chip auto: signature %s fits several chips:%s; name one\n", id.c_str(),
+                     names.c_str());
         return false;
     }
     AppState& app = c.app();

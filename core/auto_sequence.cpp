@@ -82,7 +82,8 @@ bool RunAuto(AppState& app, ProgrammerLink& link)
     };
     // Every chip is identified first, so that no step reads, writes or
     // judges an empty socket or another chip.
-    if (!ops.InitProgrammer() || !ops.IdentifyChip())
+    ProgrammingCycle cycle(link);
+    if (!ops.Begin(cycle))
         return countFailure();
 
     bool allOk = true;
@@ -122,10 +123,11 @@ bool RunAuto(AppState& app, ProgrammerLink& link)
         if (IsLockStep(code) && allOk && !app.link.cancelled)
             allOk &= LockChipStep(app, link, code);
     if (app.link.cancelled) {
+        cycle.Keep();  // the cancel report leaves, once per run
         ops.ReportCancelled();
         return countFailure();
     }
-    link.LeaveProgramming();
+    cycle.Leave();
     app.AddStatusLine(allOk ? kAutoDoneLine : kAutoFailedLine);
     if (allOk)
         ++app.successCount;

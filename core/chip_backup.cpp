@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "byte_util.h"
+#include "chip_families.h"
+#include "programming_cycle.h"
 #include "fuse_transfer.h"
 #include "hex_writer.h"
 #include "identify.h"
@@ -14,16 +16,6 @@
 
 namespace morsk {
 namespace {
-
-std::string Hex3(const uint8_t b[3])
-{
-    return Format("%02X %02X %02X", b[0], b[1], b[2]);
-}
-
-bool SameSignature(const uint8_t a[3], const uint8_t b[3])
-{
-    return a[0] == b[0] && a[1] == b[1] && a[2] == b[2];
-}
 
 // The bytes of `bytes` past `length` are all erased.
 bool NothingBeyond(const std::vector<uint8_t>& bytes, size_t length)
@@ -125,38 +117,46 @@ bool ChipBackupOperations::ReadChipFuses(uint8_t fuses[3])
 bool ChipBackupOperations::ReadWhole(ChipBackup& b)
 {
     const ChipProfile& p = app_.profile;
-    const bool avr = p.family == kFamilyAvr;
-    if (!ops_.InitProgrammer() || !ops_.IdentifyChip())
+    const FamilyTraits& family = TraitsOf(p);
+    ProgrammingCycle cycle(link_);
+    if (!ops_.Begin(cycle))
         return false;
+    // A read that failed half way has always left programming mode
+    // entered; the bytes on the wire stay so.
+    const auto failed = [&cycle] {
+        cycle.Keep();
+        return false;
+    };
     std::memcpy(b.signature, p.signature, 3);
-    if (avr) {
+    // The lock byte, which the backup writes back last.
+    const bool lockByte = family.lock == LockKind::LockByte;
+    if (lockByte) {
         if (!link_.ReadLock(b.lock)) {
             Line("读锁定位错误...!");
-            return false;
+            return failed();
         }
         b.hasLock = true;
         // Such a chip reads back anything but its contents.
         if ((b.lock & kLockBitLb2) == 0) {
             Line(Format("器件已加密 (锁定位 %02X): FLASH和EEPROM读不出来, 不能备份!", b.lock));
-            link_.LeaveProgramming();
+            cycle.Leave();
             return false;
         }
     }
     b.flash.assign(UsedFlash(p), kErasedByte);
     if (!ops_.ReadFlashStep(b.flash))
-        return false;
-    if (!IsNordicChip(p)) {
+        return failed();
+    if (family.hasEeprom) {
         b.eeprom.assign(UsedEeprom(p), kErasedByte);
         if (!ops_.ReadEepromStep(b.eeprom))
-            return false;
+            return failed();
     }
-    if (avr) {
+    if (family.hasFuses) {
         if (!ReadChipFuses(b.fuses))
-            return false;
+            return failed();
         b.fuseMask = 7;
         Line(Format("熔丝位: %02X %02X %02X  锁定位: %02X", b.fuses[0], b.fuses[1], b.fuses[2], b.lock));
     }
-    link_.LeaveProgramming();
     return true;
 }
 
@@ -180,15 +180,16 @@ bool ChipBackupOperations::BackupDevice(const std::string& path)
 bool ChipBackupOperations::CheckAgainstProfile(const ChipBackup& b, const std::string& path)
 {
     const ChipProfile& p = app_.profile;
-    if (!SameSignature(b.signature, p.signature)) {
-        std::string names = ChipNames(ChipsWithSignature(app_.paths.deviceList, p.family, b.signature));
+    const Signature own = Signature::From(b.signature);
+    if (!own.Is(p.signature)) {
+        std::string names = ChipNames(ChipsWithSignature(app_.paths.deviceList, p.family, own));
         if (!names.empty())
             names = " (" + names + ")";
         Line(Format("备份文件 %s 的器件ID是 %s%s, 不是所选器件 %s 的!", FileNameOf(path).c_str(),
-                    Hex3(b.signature).c_str(), names.c_str(), p.deviceName));
+                    own.Text().c_str(), names.c_str(), p.deviceName));
         return false;
     }
-    const bool eepromFits = IsNordicChip(p) ? AllErased(b.eeprom) : NothingBeyond(b.eeprom, UsedEeprom(p));
+    const bool eepromFits = TraitsOf(p).hasEeprom ? NothingBeyond(b.eeprom, UsedEeprom(p)) : AllErased(b.eeprom);
     if (!NothingBeyond(b.flash, UsedFlash(p)) || !eepromFits) {
         Line(Format("备份文件 %s 的数据超出了器件 %s 的容量!", FileNameOf(path).c_str(), p.deviceName));
         return false;
@@ -213,7 +214,7 @@ RestoreResult ChipBackupOperations::RestoreDevice(const std::string& path, bool 
     lockWouldProtect_ = false;
     lockToWrite_ = 0xFF;
     const ChipProfile& p = app_.profile;
-    const bool avr = p.family == kFamilyAvr;
+    const FamilyTraits& family = TraitsOf(p);
 
     ChipBackup b;
     std::string content, reason;
@@ -232,16 +233,17 @@ RestoreResult ChipBackupOperations::RestoreDevice(const std::string& path, bool 
         return RestoreResult::Failed;
     }
 
-    if (!ops_.InitProgrammer() || !ops_.IdentifyChip()) {
+    ProgrammingCycle cycle(link_);
+    if (!ops_.Begin(cycle)) {
         Line(kNothingWrittenLine);
         return RestoreResult::Failed;
     }
     // What the fuses and the lock byte would do, judged against the fuses
     // the chip has now, before anything is written.
-    if (avr && b.fuseMask) {
+    if (family.hasFuses && b.fuseMask) {
         uint8_t now[3];
         if (!ReadChipFuses(now)) {
-            link_.LeaveProgramming();
+            cycle.Leave();
             Line(kNothingWrittenLine);
             return RestoreResult::Failed;
         }
@@ -251,45 +253,43 @@ RestoreResult ChipBackupOperations::RestoreDevice(const std::string& path, bool 
         risks_ = RiskyFuseChanges(p.deviceName, now, after);
     }
     lockToWrite_ = b.lock;
-    lockWouldProtect_ = avr && b.hasLock && LockProtectsMemories(b.lock);
+    lockWouldProtect_ = family.lock == LockKind::LockByte && b.hasLock && LockProtectsMemories(b.lock);
     if ((!risks_.empty() || lockWouldProtect_) && !allowRisky) {
-        link_.LeaveProgramming();
+        cycle.Leave();
         Line("恢复器件需要确认: " + ConsentText());
         Line(kNothingWrittenLine);
         return RestoreResult::NeedsConsent;
     }
 
-    if (!WriteAndVerify(b))
+    if (!WriteAndVerify(b)) {
+        cycle.Leave();
+        Line(kRestoreFailedLine);
         return RestoreResult::Failed;
-    link_.LeaveProgramming();
+    }
+    cycle.Leave();
     Line(kRestoreDoneLine);
     return RestoreResult::Done;
 }
 
+// A failure returns false at once; the caller leaves the cycle and says so.
 bool ChipBackupOperations::WriteAndVerify(const ChipBackup& b)
 {
     const ChipProfile& p = app_.profile;
-    const bool avr = p.family == kFamilyAvr;
-    const bool nordic = IsNordicChip(p);
-    const auto fail = [this] {
-        link_.LeaveProgramming();
-        Line(kRestoreFailedLine);
-        return false;
-    };
+    const FamilyTraits& family = TraitsOf(p);
 
     std::vector<uint8_t> flash(UsedFlash(p), kErasedByte);
     std::copy_n(b.flash.begin(), std::min(b.flash.size(), flash.size()), flash.begin());
-    std::vector<uint8_t> eeprom(nordic ? 0 : UsedEeprom(p), kErasedByte);
+    std::vector<uint8_t> eeprom(family.hasEeprom ? UsedEeprom(p) : 0, kErasedByte);
     std::copy_n(b.eeprom.begin(), std::min(b.eeprom.size(), eeprom.size()), eeprom.begin());
 
     if (!ops_.EraseStep())
-        return fail();
+        return false;
     Line("编程FLASH...");
     // Past the last used page the erased chip already holds 0xFF.
     const std::span<const uint8_t> used(flash.data(), UsedFlashLength(flash, p.flashPageSize));
     if (link_.WriteMemory(MemoryKind::Flash, used, p.flashPageSize) != 1) {
         Line("编程FLASH错误...!");
-        return fail();
+        return false;
     }
     Line("编程FLASH成功!");
     if (!eeprom.empty()) {
@@ -297,11 +297,11 @@ bool ChipBackupOperations::WriteAndVerify(const ChipBackup& b)
         Line("编程EEPROM...");
         if (link_.WriteMemory(MemoryKind::Eeprom, eeprom, p.eepromPageSize) != 1) {
             Line("编程EEPROM错误...!");
-            return fail();
+            return false;
         }
         Line("编程EEPROM成功!");
     }
-    if (avr && b.fuseMask) {
+    if (family.hasFuses && b.fuseMask) {
         Line("写熔丝位...");
         for (FuseSelector s : kFuseSelectors) {
             if (!(b.fuseMask & (1 << s)))
@@ -309,7 +309,7 @@ bool ChipBackupOperations::WriteAndVerify(const ChipBackup& b)
             uint8_t value = b.fuses[s];
             if (!link_.WriteFuse(s, value)) {
                 Line(kFuseWriteFailedLine);
-                return fail();
+                return false;
             }
         }
         Line("写熔丝位成功!");
@@ -320,37 +320,37 @@ bool ChipBackupOperations::WriteAndVerify(const ChipBackup& b)
     std::vector<uint8_t> readBack(flash.size(), kErasedByte);
     if (link_.ReadMemory(MemoryKind::Flash, readBack) != 1) {
         Line("读FLASH错误...!");
-        return fail();
+        return false;
     }
     bool same = readBack == flash;
     if (same && !eeprom.empty()) {
         readBack.assign(eeprom.size(), kErasedByte);
         if (link_.ReadMemory(MemoryKind::Eeprom, readBack) != 1) {
             Line("读EEPROM错误...!");
-            return fail();
+            return false;
         }
         same = readBack == eeprom;
     }
-    if (same && avr && b.fuseMask) {
+    if (same && family.hasFuses && b.fuseMask) {
         uint8_t now[3];
         if (!ReadChipFuses(now))
-            return fail();
+            return false;
         for (int i = 0; i < 3; ++i)
             same = same && (!(b.fuseMask & (1 << i)) || now[i] == b.fuses[i]);
     }
     if (!same) {
         Line("效验器件失败!");
-        return fail();
+        return false;
     }
     Line("效验器件完成!");
 
     // Last: once the lock bits are programmed nothing can be verified.
-    if (avr && b.hasLock && b.lock != 0xFF) {
+    if (family.lock == LockKind::LockByte && b.hasLock && b.lock != 0xFF) {
         Line(Format("写锁定位 %02X...", b.lock));
         uint8_t lock = 0xFF;
         if (!link_.WriteLock(b.lock) || !link_.ReadLock(lock) || lock != b.lock) {
             Line("写锁定位错误...!");
-            return fail();
+            return false;
         }
         Line("写锁定位成功!");
     }

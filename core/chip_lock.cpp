@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "auto_sequence.h"
+#include "chip_families.h"
 #include "text_util.h"
 #include "wire_protocol.h"
 
@@ -50,14 +51,15 @@ bool At89Locked(uint8_t bits)
 
 bool LockChipStep(AppState& app, ProgrammerLink& link, char code)
 {
-    const bool atmel = IsAtmelChip(app.profile);
-    const bool avr = atmel && app.profile.family == kFamilyAvr;
-    const bool at89 = atmel && app.profile.family == kFamilyAt89;
-    if (!avr && !at89) {
+    // A chip of another maker is never locked: its lock instruction is
+    // not known, whatever family its profile falls back to.
+    const FamilyTraits& family = TraitsOf(app.profile);
+    if (!IsDrivenChip(app.profile) || family.lock == LockKind::None) {
         app.AddStatusLine(kLockUnsupportedLine);
         return false;
     }
-    const char own = avr ? '6' : '7';
+    const bool avr = family.lock == LockKind::LockByte;
+    const char own = family.lockStep;
     if (code != own) {
         app.AddStatusLine(Format("%s 步骤不适用于此器件, 请用 %s!", StepName(code).c_str(), StepName(own).c_str()));
         return false;

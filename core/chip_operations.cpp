@@ -68,31 +68,33 @@ void ChipOperations::ReportCancelled()
     Line(link.chipChanged ? kCancelledPartlyWrittenLine : kCancelledLine);
 }
 
-bool ChipOperations::InitProgrammer()
+bool ChipOperations::Started(ProgrammingCycle& cycle)
 {
-    if (link_.EnterProgramming())
+    if (cycle.entered())
         return true;
     Line(kProgrammerInitFailedLine);
     return false;
 }
 
-bool ChipOperations::IdentifyChip()
+bool ChipOperations::IdentifyChip(ProgrammingCycle& cycle)
 {
-    uint8_t id[3] = {};
-    if (!link_.ReadSignature(id) || NoChipAnswered(app_.profile.family, id)) {
+    Signature id;
+    if (!link_.ReadSignature(id) || Family().EmptySocket(id)) {
+        // Programming mode stays entered here, as it always has on the
+        // wire: the next cycle enters it again anyway.
+        cycle.Keep();
         Line("找不到器件!");
         return false;
     }
-    const uint8_t* expected = app_.profile.signature;
     app_.record.signatureRead = true;
-    std::copy_n(id, 3, app_.record.signature);
-    if (id[0] == expected[0] && id[1] == expected[1] && id[2] == expected[2]) {
+    id.CopyTo(app_.record.signature);
+    if (id.Is(app_.profile.signature)) {
         app_.AddStatusLine(ChipIdLine(id));
-        if (IsNordic())
+        if (!Family().signatureNamesChip)
             app_.AddStatusLine(NordicNoteLine(app_.profile.deviceName));
         return true;
     }
-    link_.LeaveProgramming();
+    cycle.Leave();
     app_.AddStatusLine(WrongChipLine(id));
     // Which chip of the list is in the socket, when the list knows it.
     const std::string names = ChipNames(ChipsWithSignature(app_.paths.deviceList, app_.profile.family, id));
@@ -111,19 +113,16 @@ bool ChipOperations::EraseStep()
 
 bool ChipOperations::ProgramFlashStep()
 {
-    const bool nordic = IsNordic();
-    Line(nordic ? "编程NORDIC..." : "编程FLASH...");
+    const FamilyTraits& family = Family();
+    Line(family.programStart);
     const bool ok = link_.WriteMemory(MemoryKind::Flash, FlashToWrite(app_), app_.profile.flashPageSize) == 1;
-    if (nordic)
-        Line(ok ? "编程NORDIC成功!" : "编程NORDIC错误...!");
-    else
-        Line(ok ? "编程FLASH成功!" : "编程FLASH错误...!");
+    Line(ok ? family.programDone : family.programFailed);
     return ok;
 }
 
 bool ChipOperations::EepromLoaded() const
 {
-    if (!IsAtmel() || UsedEeprom(app_.profile) == 0 || !app_.ImagesToProgram().eepromLoaded)
+    if (!WritesEeprom() || UsedEeprom(app_.profile) == 0 || !app_.ImagesToProgram().eepromLoaded)
         return false;
     // With skipBlank an all-0xFF image is not written, so not compared.
     return !(app_.settings.skipBlank && AllErased(EepromImage(app_)));
@@ -172,7 +171,7 @@ bool ChipOperations::IsImageBlank(std::span<const uint8_t> flash, std::span<cons
 {
     if (!AllErased(flash.first(UsedFlash(app_.profile))))
         return false;
-    return IsNordic() || AllErased(eeprom.first(UsedEeprom(app_.profile)));
+    return !Family().hasEeprom || AllErased(eeprom.first(UsedEeprom(app_.profile)));
 }
 
 bool ChipOperations::CompareFlash()
@@ -250,9 +249,9 @@ bool ChipOperations::VerifySerialEepromStep()
 
 bool ChipOperations::BlankRead(std::vector<uint8_t>& flash, std::vector<uint8_t>& eeprom)
 {
-    if (IsNordic()) {
+    if (const FamilyTraits& family = Family(); family.blankReadDone) {
         const bool ok = link_.ReadMemory(MemoryKind::Flash, flash) == 1;
-        Line(ok ? "效验NORDIC FLASH成功!" : "效验NORDIC FLASH错误...!");
+        Line(ok ? family.blankReadDone : family.blankReadFailed);
         return ok;
     }
     const bool flashOk = ReadFlashStep(flash);
@@ -286,24 +285,29 @@ bool ChipOperations::ProgramDevice()
 {
     // Nothing is written into an empty socket or into another chip, nor
     // the first part of an image that the chip cannot hold.
-    if (!ImageFitsChip() || !InitProgrammer() || !IdentifyChip())
+    if (!ImageFitsChip())
         return false;
-    if (!ProgramFlashStep())
-        return false;  // programming mode stays entered
-    if (IsAtmel() && UsedEeprom(app_.profile) != 0 && !ProgramEepromStep())
+    ProgrammingCycle cycle(link_);
+    if (!Begin(cycle))
         return false;
-    link_.LeaveProgramming();
+    if (!ProgramFlashStep() || (WritesEeprom() && UsedEeprom(app_.profile) != 0 && !ProgramEepromStep())) {
+        cycle.Keep();  // as on the wire ever since; a cancel report leaves
+        return false;
+    }
+    cycle.Leave();
     Line("编程器件完成!");
     return true;
 }
 
 bool ChipOperations::EraseDevice()
 {
-    if (!InitProgrammer() || !IdentifyChip())
+    ProgrammingCycle cycle(link_);
+    if (!Begin(cycle))
         return false;
-    if (!EraseStep())
-        return false;  // programming mode stays entered
-    link_.LeaveProgramming();
+    if (!EraseStep()) {
+        cycle.Keep();  // as on the wire ever since; a cancel report leaves
+        return false;
+    }
     return true;
 }
 
@@ -313,18 +317,19 @@ bool ChipOperations::ReadChip(ReadLines lines)
     // all of them arrived, never a mix of the chip and the old file.
     std::vector<uint8_t> flash(UsedFlash(app_.profile), kErasedByte);
     std::vector<uint8_t> eeprom(UsedEeprom(app_.profile), kErasedByte);
+    const FamilyTraits& family = Family();
     bool ok;
-    if (IsNordic() && lines == ReadLines::ReadButton) {
+    if (family.readButtonDone && lines == ReadLines::ReadButton) {
         ok = link_.ReadMemory(MemoryKind::Flash, flash) == 1;
-        Line(ok ? "读NORDIC FLASH成功!" : "读NORDIC FLASH错误...!");
+        Line(ok ? family.readButtonDone : family.readButtonFailed);
     } else {
         const bool flashOk = ReadFlashStep(flash);
-        const bool eepromOk = IsNordic() || ReadEepromStep(eeprom);
+        const bool eepromOk = !family.hasEeprom || ReadEepromStep(eeprom);
         ok = flashOk && eepromOk;
     }
     if (ok) {
         std::copy(flash.begin(), flash.end(), app_.buffer.flash.begin());
-        if (!IsNordic() && !eeprom.empty()) {
+        if (family.hasEeprom && !eeprom.empty()) {
             std::copy(eeprom.begin(), eeprom.end(), app_.buffer.eeprom.begin());
             app_.buffer.eepromLoaded = true;
         }
@@ -336,10 +341,11 @@ bool ChipOperations::ReadChip(ReadLines lines)
 
 bool ChipOperations::ReadDevice()
 {
-    if (!InitProgrammer() || !IdentifyChip())
+    ProgrammingCycle cycle(link_);
+    if (!Begin(cycle))
         return false;
     const bool ok = ReadChip(ReadLines::ReadButton);
-    link_.LeaveProgramming();
+    cycle.Leave();
     Line(ok ? "读器件已完成!" : kReadFailedLine);
     return ok;
 }
@@ -350,22 +356,24 @@ bool ChipOperations::VerifyDevice()
         app_.AddStatusLine(kVerifyBeyondChipLine + reason);
         return false;
     }
-    if (!InitProgrammer() || !IdentifyChip())
+    ProgrammingCycle cycle(link_);
+    if (!Begin(cycle))
         return false;
     const std::string failure = CompareImages();
-    link_.LeaveProgramming();
+    cycle.Leave();
     return VerifyVerdict(failure);
 }
 
 bool ChipOperations::BlankCheckDevice()
 {
     // An empty socket must not pass for a blank chip.
-    if (!InitProgrammer() || !IdentifyChip())
+    ProgrammingCycle cycle(link_);
+    if (!Begin(cycle))
         return false;
     std::vector<uint8_t> flash(UsedFlash(app_.profile), 0xFF);
     std::vector<uint8_t> eeprom(UsedEeprom(app_.profile), 0xFF);
     const bool readOk = BlankRead(flash, eeprom);
-    link_.LeaveProgramming();
+    cycle.Leave();
     return BlankVerdict(readOk, flash, eeprom);
 }
 

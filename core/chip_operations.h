@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "app_state.h"
+#include "chip_families.h"
 #include "programmer_link.h"
+#include "programming_cycle.h"
 
 namespace morsk {
 
@@ -35,9 +37,15 @@ class ChipOperations {
 public:
     ChipOperations(AppState& app, ProgrammerLink& link) : app_(app), link_(link) {}
 
-    // Steps.
-    bool InitProgrammer();
-    bool IdentifyChip();
+    // The start of every operation on the chip: the cycle entered (else
+    // the programmer's failure line) and the profile's chip in the socket
+    // (else the line that says what is there). After a wrong chip the
+    // cycle has been left; after an empty socket it stays entered.
+    bool Begin(ProgrammingCycle& cycle) { return Started(cycle) && IdentifyChip(cycle); }
+    bool Started(ProgrammingCycle& cycle);
+    bool IdentifyChip(ProgrammingCycle& cycle);
+
+    // Steps, inside a cycle.
     bool EraseStep();
     bool ProgramFlashStep();
     // ATMEL: the EEPROM image, as the program button writes it.
@@ -85,8 +93,10 @@ public:
     bool BlankCheckDevice();
 
 private:
-    bool IsAtmel() const { return IsAtmelChip(app_.profile); }
-    bool IsNordic() const { return IsNordicChip(app_.profile); }
+    const FamilyTraits& Family() const { return TraitsOf(app_.profile); }
+    // The EEPROM image is written to the chip (an ATMEL chip of a family
+    // with EEPROM); a chip of another maker is not written.
+    bool WritesEeprom() const { return IsDrivenChip(app_.profile) && Family().hasEeprom; }
     bool BlankRead(std::vector<uint8_t>& flash, std::vector<uint8_t>& eeprom);
     bool BlankVerdict(bool readOk, const std::vector<uint8_t>& flash, const std::vector<uint8_t>& eeprom);
     bool CompareFlash();

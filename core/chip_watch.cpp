@@ -3,6 +3,8 @@
 #include <chrono>
 
 #include "auto_sequence.h"
+#include "chip_families.h"
+#include "programming_cycle.h"
 #include "identify.h"
 #include "text_util.h"
 
@@ -10,14 +12,17 @@ namespace morsk {
 
 ChipWatch::ChipWatch(Station& station, ProductionOptions& options) : station_(station), options_(options) {}
 
-ChipWatch::Probe ChipWatch::ProbeSocket(uint8_t signature[3])
+ChipWatch::Probe ChipWatch::ProbeSocket(Signature& signature)
 {
     ProgrammerLink& link = station_.link();
-    if (link.EnterProgramming() != 1)
-        return Probe::NoProgrammer;
-    const bool read = link.ReadSignature(signature) == 1;
-    link.LeaveProgramming();
-    if (!read || NoChipAnswered(station_.app().profile.family, signature))
+    bool read;
+    {
+        ProgrammingCycle cycle(link);
+        if (!cycle.entered())
+            return Probe::NoProgrammer;
+        read = link.ReadSignature(signature) == 1;
+    }
+    if (!read || TraitsOf(station_.app().profile).EmptySocket(signature))
         return Probe::Empty;
     return Probe::Chip;
 }
@@ -25,7 +30,7 @@ ChipWatch::Probe ChipWatch::ProbeSocket(uint8_t signature[3])
 WatchEvent ChipWatch::Poll()
 {
     WatchEvent event;
-    uint8_t signature[3] = {};
+    Signature signature;
     const Probe probe = ProbeSocket(signature);
     if (probe == Probe::NoProgrammer) {
         if (!programmerLost_) {
@@ -49,9 +54,8 @@ WatchEvent ChipWatch::Poll()
     if (probe == Probe::Empty || station_.app().link.CancelRequested())
         return event;
     armed_ = false;  // whatever happens now, this chip is done with
-    const uint8_t* own = station_.app().profile.signature;
-    event.signature = Format("%02X %02X %02X", signature[0], signature[1], signature[2]);
-    if (signature[0] != own[0] || signature[1] != own[1] || signature[2] != own[2]) {
+    event.signature = signature.Text();
+    if (!signature.Is(station_.app().profile.signature)) {
         event.kind = WatchEvent::Kind::WrongChip;
         event.detail = ChipNames(ChipsWithSignature(station_.app().paths.deviceList, station_.app().profile.family,
                                                     signature));

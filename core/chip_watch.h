@@ -10,6 +10,7 @@
 #include <string>
 
 #include "production_run.h"
+#include "signature.h"
 #include "station.h"
 
 namespace morsk {
@@ -45,7 +46,7 @@ public:
 
 private:
     enum class Probe { NoProgrammer, Empty, Chip };
-    Probe ProbeSocket(uint8_t signature[3]);
+    Probe ProbeSocket(Signature& signature);
     // One auto run on the chip that answered with `signature` ("1E 93 07").
     WatchEvent RunChip(const std::string& signature);
 

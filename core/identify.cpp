@@ -2,14 +2,17 @@
 
 #include <algorithm>
 #include <cstring>
+#include <span>
 
+#include "chip_families.h"
 #include "chip_operations.h"
 #include "programmer_link.h"
+#include "programming_cycle.h"
 #include "text_util.h"
 
 namespace morsk {
 
-std::vector<ChipMatch> ChipsWithSignature(const std::string& deviceList, uint8_t family, const uint8_t signature[3])
+std::vector<ChipMatch> ChipsWithSignature(const std::string& deviceList, uint8_t family, const Signature& signature)
 {
     std::vector<ChipMatch> matches;
     std::vector<ManufacturerEntry> list;
@@ -20,7 +23,7 @@ std::vector<ChipMatch> ChipsWithSignature(const std::string& deviceList, uint8_t
             ChipProfile chip;
             if (LoadChipProfile(chip, deviceList, static_cast<int>(m), static_cast<int>(d), DefaultUi()) != 1)
                 continue;
-            if (IsDrivenChip(chip) && chip.family == family && std::equal(signature, signature + 3, chip.signature))
+            if (IsDrivenChip(chip) && chip.family == family && signature.Is(chip.signature))
                 matches.push_back({list[m].name, list[m].devices[d], static_cast<int>(m), static_cast<int>(d)});
         }
     }
@@ -30,26 +33,32 @@ std::vector<ChipMatch> ChipsWithSignature(const std::string& deviceList, uint8_t
 IdentifyResult IdentifyChipInSocket(AppState& app)
 {
     IdentifyResult result;
-    for (const uint8_t family : {kFamilyAvr, kFamilyAt89, kFamilyNordic}) {
+    size_t rows = 0;
+    const FamilyTraits* families = FamilyRows(rows);
+    for (const FamilyTraits& family : std::span(families, rows)) {
         // A profile that only says which commands to send.
         ChipProfile probe;
-        probe.family = family;
-        std::strcpy(probe.manufacturer, family == kFamilyNordic ? kNordic : kAtmel);
+        probe.family = family.family;
+        std::strcpy(probe.manufacturer, family.manufacturer);
         ProgrammerLink link(app.link, probe);
-        if (link.EnterProgramming() != 1)
-            return result;  // no programmer: no family will do better
-        result.programmerStarted = true;
-        uint8_t id[3] = {};
-        const bool read = link.ReadSignature(id) == 1;
-        link.LeaveProgramming();
-        if (!read || NoChipAnswered(family, id))
+        Signature id;
+        bool read;
+        {
+            ProgrammingCycle cycle(link);
+            if (!cycle.entered())
+                return result;  // no programmer: no family will do better
+            result.programmerStarted = true;
+            read = link.ReadSignature(id) == 1;
+        }
+        if (!read || family.EmptySocket(id))
             continue;
         if (!result.signatureRead)
-            std::copy_n(id, 3, result.signature);
+            id.CopyTo(result.signature);
         result.signatureRead = true;
-        result.matches = ChipsWithSignature(app.paths.deviceList, family, id);
+        result.matches = ChipsWithSignature(app.paths.deviceList, family.family, id);
         if (!result.matches.empty()) {
-            std::copy_n(id, 3, result.signature);
+            id.CopyTo(result.signature);
+            result.family = &family;
             return result;
         }
     }
@@ -78,8 +87,7 @@ void ReportIdentified(AppState& app, const IdentifyResult& found)
         app.AddStatusLine("找不到器件!");
         return;
     }
-    const uint8_t* id = found.signature;
-    app.AddStatusLine(ChipIdLine(id));
+    app.AddStatusLine(ChipIdLine(Signature::From(found.signature)));
     app.AddStatusLine(found.matches.empty() ? std::string(kNotInDeviceListLine)
                                             : kSocketHoldsLine + ChipNames(found.matches));
     ReportNordicAmbiguity(app, found);
@@ -94,10 +102,10 @@ std::string NordicNoteLine(const char* selectedNordicChip)
 
 void ReportNordicAmbiguity(AppState& app, const IdentifyResult& found)
 {
-    const bool nordic = std::any_of(found.matches.begin(), found.matches.end(),
-                                    [](const ChipMatch& m) { return m.manufacturer == kNordic; });
-    if (nordic)
-        app.AddStatusLine(NordicNoteLine(IsNordicChip(app.profile) ? app.profile.deviceName : nullptr));
+    if (found.matches.empty() || !found.family || found.family->signatureNamesChip)
+        return;
+    const bool selectedToo = IsDrivenChip(app.profile) && !TraitsOf(app.profile).signatureNamesChip;
+    app.AddStatusLine(NordicNoteLine(selectedToo ? app.profile.deviceName : nullptr));
 }
 
 }  // namespace morsk

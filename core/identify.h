@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "app_state.h"
+#include "chip_families.h"
+#include "signature.h"
 
 namespace morsk {
 
@@ -23,6 +25,7 @@ struct IdentifyResult {
     bool signatureRead = false;      // some family's signature came back
     uint8_t signature[3] = {};       // of the family that matched, else the first read
     std::vector<ChipMatch> matches;  // in list order
+    const FamilyTraits* family = nullptr;  // of the matches
 };
 
 // AVR, then AT89, then NORDIC, each in a programming cycle of its own;
@@ -32,7 +35,8 @@ IdentifyResult IdentifyChipInSocket(AppState& app);
 // The status lines of an identification: the failure, or the signature
 // read and which chips of the list have it (or that none has).
 void ReportIdentified(AppState& app, const IdentifyResult& found);
-// After an identification that found NORDIC chips: NordicNoteLine.
+// After an identification that found chips of a family whose signature
+// does not tell them apart (NORDIC): NordicNoteLine.
 void ReportNordicAmbiguity(AppState& app, const IdentifyResult& found);
 inline constexpr char kNotInDeviceListLine[] = "这个器件ID不在器件列表中!";
 
@@ -46,6 +50,6 @@ std::string NordicNoteLine(const char* selectedNordicChip);
 std::string ChipNames(const std::vector<ChipMatch>& matches);
 
 // The list's chips of a family with this signature.
-std::vector<ChipMatch> ChipsWithSignature(const std::string& deviceList, uint8_t family, const uint8_t signature[3]);
+std::vector<ChipMatch> ChipsWithSignature(const std::string& deviceList, uint8_t family, const Signature& signature);
 
 }  // namespace morsk

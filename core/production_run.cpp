@@ -1,4 +1,5 @@
 #include "production_run.h"
+#include "signature.h"
 
 #include "auto_sequence.h"
 #include "chip_operations.h"
@@ -159,7 +160,7 @@ bool ProductionRun::Finish(bool ok)
     e.port = station_.session().PortName();
     e.chip = std::string(app.profile.manufacturer) + "/" + app.profile.deviceName;
     if (record.signatureRead)
-        e.signature = Format("%02X %02X %02X", record.signature[0], record.signature[1], record.signature[2]);
+        e.signature = Signature::From(record.signature).Text();
     e.file = app.file.fileName;
     e.checksum = Format("%08X", app.buffer.checksum);
     e.steps = steps_;

@@ -2,26 +2,23 @@
 
 #include <algorithm>
 
+#include "chip_families.h"
+#include "programming_cycle.h"
 #include "text_util.h"
 
 namespace morsk {
 namespace {
 
-// In programming mode: the chip must be the profile's. Leaves programming
-// mode when it is not.
+// In programming mode: the chip must be the profile's.
 FuseTransfer CheckChip(const ChipProfile& profile, ProgrammerLink& link, FuseChipId* id)
 {
-    uint8_t read[3] = {};
-    if (link.ReadSignature(read) != 1 || NoChipAnswered(profile.family, read)) {
-        link.LeaveProgramming();
+    Signature read;
+    if (link.ReadSignature(read) != 1 || TraitsOf(profile).EmptySocket(read))
         return FuseTransfer::NoAnswer;
-    }
     if (id)
-        std::copy_n(read, 3, id->bytes);
-    if (!std::equal(read, read + 3, profile.signature)) {
-        link.LeaveProgramming();
+        read.CopyTo(id->bytes);
+    if (!read.Is(profile.signature))
         return FuseTransfer::WrongChip;
-    }
     return FuseTransfer::Done;
 }
 
@@ -29,7 +26,7 @@ FuseTransfer CheckChip(const ChipProfile& profile, ProgrammerLink& link, FuseChi
 
 bool HasFuseBytes(const ChipProfile& profile)
 {
-    return IsAtmelChip(profile) && profile.family == kFamilyAvr;
+    return IsAtmelChip(profile) && TraitsOf(profile).hasFuses;
 }
 
 FuseTransfer ReadFuseBytes(ChipProfile& profile, uint8_t& failureCount, ProgrammerLink& link, FuseChipId* id)
@@ -38,7 +35,12 @@ FuseTransfer ReadFuseBytes(ChipProfile& profile, uint8_t& failureCount, Programm
     // its data line holds: nothing to show as read.
     if (!HasFuseBytes(profile))
         return FuseTransfer::NoFuses;
-    if (!link.IsLinkAvailable() || !link.EnterProgramming()) {
+    if (!link.IsLinkAvailable()) {
+        ++failureCount;
+        return FuseTransfer::NoProgrammer;
+    }
+    ProgrammingCycle cycle(link);
+    if (!cycle.entered()) {
         ++failureCount;
         return FuseTransfer::NoProgrammer;
     }
@@ -48,7 +50,6 @@ FuseTransfer ReadFuseBytes(ChipProfile& profile, uint8_t& failureCount, Programm
     ok &= link.ReadFuse(kFuseHigh, profile.fuseHigh) == 1;
     ok &= link.ReadFuse(kFuseExt, profile.fuseExt) == 1;
     ok &= link.ReadLock(profile.lock) == 1;
-    link.LeaveProgramming();
     return ok ? FuseTransfer::Done : FuseTransfer::NoAnswer;
 }
 
@@ -56,7 +57,10 @@ FuseTransfer WriteFuseBytes(const ChipProfile& profile, ProgrammerLink& link, Fu
 {
     if (!HasFuseBytes(profile))
         return FuseTransfer::NoFuses;
-    if (!link.IsLinkAvailable() || !link.EnterProgramming())
+    if (!link.IsLinkAvailable())
+        return FuseTransfer::NoProgrammer;
+    ProgrammingCycle cycle(link);
+    if (!cycle.entered())
         return FuseTransfer::NoProgrammer;
     if (const FuseTransfer chip = CheckChip(profile, link, id); chip != FuseTransfer::Done)
         return chip;
@@ -64,7 +68,6 @@ FuseTransfer WriteFuseBytes(const ChipProfile& profile, ProgrammerLink& link, Fu
     bool ok = link.WriteFuse(kFuseLow, low) == 1;
     ok &= link.WriteFuse(kFuseHigh, high) == 1;
     ok &= link.WriteFuse(kFuseExt, ext) == 1;
-    link.LeaveProgramming();
     return ok ? FuseTransfer::Done : FuseTransfer::NoAnswer;
 }
 

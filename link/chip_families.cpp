@@ -11,17 +11,46 @@ std::array<uint8_t, 4> AvrSignature(uint8_t i) { return {kSpiAvrSignature, 0x00,
 std::array<uint8_t, 4> At89Signature(uint8_t i) { return {kSpiAt89Signature, i, 0x00, 0x00}; }
 std::array<uint8_t, 4> NordicSignature(uint8_t) { return {0x00, 0x00, 0x00, 0x00}; }
 
-const FamilyCommands kFamilies[] = {
-    {kRequestModeAvr, AvrSignature, kSpiAtmelErase, true},
-    {kRequestModeAt89, At89Signature, kSpiAtmelErase, false},
-    {kRequestModeNordic, NordicSignature, kSpiNordicErase, false},
+// clang-format off
+const FamilyTraits kFamilies[] = {
+    {kFamilyAvr, kAtmel, "AVR", kRequestModeAvr, AvrSignature, kSpiAtmelErase,
+     /*echoes*/ true, /*eeprom*/ true, /*fuses*/ true,
+     LockKind::LockByte, {kSpiLockRead[0], kSpiLockRead[1]}, '6',
+     /*empty all low*/ true, /*names chip*/ true,
+     "编程FLASH...", "编程FLASH成功!", "编程FLASH错误...!",
+     nullptr, nullptr, nullptr, nullptr},
+    {kFamilyAt89, kAtmel, "AT89", kRequestModeAt89, At89Signature, kSpiAtmelErase,
+     /*echoes*/ false, /*eeprom*/ true, /*fuses*/ false,
+     LockKind::LockModes, {kSpiAt89LockRead, 0x00}, '7',
+     /*empty all low*/ true, /*names chip*/ true,
+     "编程FLASH...", "编程FLASH成功!", "编程FLASH错误...!",
+     nullptr, nullptr, nullptr, nullptr},
+    {kFamilyNordic, kNordic, "NORDIC", kRequestModeNordic, NordicSignature, kSpiNordicErase,
+     /*echoes*/ false, /*eeprom*/ false, /*fuses*/ false,
+     LockKind::None, {0x00, 0x00}, 0,
+     /*empty all low*/ false, /*names chip*/ false,
+     "编程NORDIC...", "编程NORDIC成功!", "编程NORDIC错误...!",
+     "读NORDIC FLASH成功!", "读NORDIC FLASH错误...!", "效验NORDIC FLASH成功!", "效验NORDIC FLASH错误...!"},
 };
+// clang-format on
 
 }  // namespace
 
-const FamilyCommands* CommandsFor(uint8_t family)
+const FamilyTraits* TraitsOf(uint8_t family)
 {
     return family < std::size(kFamilies) ? &kFamilies[family] : nullptr;
+}
+
+const FamilyTraits& TraitsOf(const ChipProfile& profile)
+{
+    const FamilyTraits* row = TraitsOf(profile.family);
+    return row ? *row : kFamilies[kFamilyAvr];
+}
+
+const FamilyTraits* FamilyRows(size_t& count)
+{
+    count = std::size(kFamilies);
+    return kFamilies;
 }
 
 }  // namespace morsk

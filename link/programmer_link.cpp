@@ -31,22 +31,27 @@ bool ProgrammerLink::StopForCancel()
     return true;
 }
 
-std::string WrongChipLine(const uint8_t signature[3])
+std::string WrongChipLine(const Signature& signature)
 {
+    // The whole pattern is the translatable text.
     return Format("读取错误器件ID:%2.2X %2.2X %2.2X", signature[0], signature[1], signature[2]);
 }
 
-std::string ChipIdLine(const uint8_t signature[3])
+std::string ChipIdLine(const Signature& signature)
 {
     return Format("器件ID:%2.2X %2.2X %2.2X", signature[0], signature[1], signature[2]);
 }
 
-bool NoChipAnswered(uint8_t family, const uint8_t signature[3])
+bool NoChipAnswered(uint8_t family, const Signature& signature)
 {
-    const auto all = [signature](uint8_t value) {
-        return signature[0] == value && signature[1] == value && signature[2] == value;
-    };
-    return all(0xFF) || (family != kFamilyNordic && all(0x00));
+    // A family the table does not know goes out with the AVR's commands.
+    const FamilyTraits* row = TraitsOf(family);
+    return (row ? *row : *TraitsOf(kFamilyAvr)).EmptySocket(signature);
+}
+
+const FamilyTraits* ProgrammerLink::Family() const
+{
+    return TraitsOf(profile_.family);
 }
 
 void ProgrammerLink::SetProgress(int percent)
@@ -72,7 +77,7 @@ int ProgrammerLink::EnterProgramming()
     if (transport_.OpenLink() != kOpenHeld)
         return 0;
     transport_.Connect();
-    if (const FamilyCommands* family = CommandsFor(profile_.family))
+    if (const FamilyTraits* family = Family())
         transport_.SelectFamilyMode(family->modeRequest);
     if (transport_.EnableProgramming() == 1)
         return 1;
@@ -94,7 +99,7 @@ int ProgrammerLink::EraseChip()
 {
     if (transport_.EnsureLinkOpen() != kOpenHeld)
         return 0;
-    const FamilyCommands* family = CommandsFor(profile_.family);
+    const FamilyTraits* family = Family();
     if (!IsDrivenChip(profile_) || !family)
         return 0;  // no erase instruction for other manufacturers
     Wait(kEraseWaitMs);
@@ -110,7 +115,7 @@ int ProgrammerLink::ReadSignature(uint8_t signature[3])
 {
     if (transport_.EnsureLinkOpen() != kOpenHeld)
         return 0;
-    const FamilyCommands* family = CommandsFor(profile_.family);
+    const FamilyTraits* family = Family();
     if (!family)
         return 0;
     for (uint8_t i = 0; i < 3; ++i) {
@@ -124,6 +129,15 @@ int ProgrammerLink::ReadSignature(uint8_t signature[3])
     return 1;
 }
 
+int ProgrammerLink::ReadSignature(Signature& signature)
+{
+    Signature read = signature;
+    if (ReadSignature(read.data()) != 1)
+        return 0;
+    signature = read;
+    return 1;
+}
+
 bool ProgrammerLink::Instruction(const uint8_t sent[4], uint8_t reply[4])
 {
     std::memcpy(reply, sent, 4);
@@ -132,7 +146,7 @@ bool ProgrammerLink::Instruction(const uint8_t sent[4], uint8_t reply[4])
 
 bool ProgrammerLink::Echoed(const uint8_t sent[4], const uint8_t reply[4]) const
 {
-    const FamilyCommands* family = CommandsFor(profile_.family);
+    const FamilyTraits* family = Family();
     return !(family && family->echoes) || reply[2] == sent[1];
 }
 
@@ -167,11 +181,10 @@ int ProgrammerLink::WriteFuse(FuseSelector selector, uint8_t& value)
 
 int ProgrammerLink::ReadLock(uint8_t& value)
 {
-    const bool avr = profile_.family == kFamilyAvr;
-    if ((!avr && profile_.family != kFamilyAt89) || transport_.EnsureLinkOpen() != kOpenHeld)
+    const FamilyTraits* family = Family();
+    if (!family || family->lock == LockKind::None || transport_.EnsureLinkOpen() != kOpenHeld)
         return 0;
-    const uint8_t sent[4] = {avr ? kSpiLockRead[0] : kSpiAt89LockRead, avr ? kSpiLockRead[1] : uint8_t{0x00}, 0x00,
-                             0x00};
+    const uint8_t sent[4] = {family->lockRead[0], family->lockRead[1], 0x00, 0x00};
     uint8_t reply[4];
     if (!Instruction(sent, reply))
         return 0;
@@ -181,7 +194,8 @@ int ProgrammerLink::ReadLock(uint8_t& value)
 
 int ProgrammerLink::WriteLock(uint8_t value)
 {
-    if (profile_.family != kFamilyAvr || transport_.EnsureLinkOpen() != kOpenHeld)
+    const FamilyTraits* family = Family();
+    if (!family || family->lock != LockKind::LockByte || transport_.EnsureLinkOpen() != kOpenHeld)
         return 0;
     const uint8_t sent[4] = {kSpiWrite, kSpiLockWrite, 0x00, value};
     state_.chipChanged = true;
@@ -194,7 +208,8 @@ int ProgrammerLink::WriteLock(uint8_t value)
 
 int ProgrammerLink::WriteAt89LockMode(uint8_t mode)
 {
-    if (profile_.family != kFamilyAt89 || transport_.EnsureLinkOpen() != kOpenHeld)
+    const FamilyTraits* family = Family();
+    if (!family || family->lock != LockKind::LockModes || transport_.EnsureLinkOpen() != kOpenHeld)
         return 0;
     const uint8_t sent[4] = {kSpiWrite, static_cast<uint8_t>(kSpiAt89LockWrite | (mode & kSpiAt89LockModeMask)),
                              0x00, 0x00};

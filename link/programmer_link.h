@@ -18,6 +18,7 @@
 #include <span>
 #include <string>
 
+#include "signature.h"
 #include "usb_transport.h"
 
 namespace morsk {
@@ -28,15 +29,21 @@ enum FuseSelector : int { kFuseLow = 0, kFuseHigh = 1, kFuseExt = 2 };
 inline constexpr FuseSelector kFuseSelectors[] = {kFuseLow, kFuseHigh, kFuseExt};
 
 // "读取错误器件ID:1E 94 03": another chip answered with this signature.
-std::string WrongChipLine(const uint8_t signature[3]);
+std::string WrongChipLine(const Signature& signature);
+inline std::string WrongChipLine(const uint8_t signature[3]) { return WrongChipLine(Signature::From(signature)); }
 // "器件ID:1E 93 07": the signature read.
-std::string ChipIdLine(const uint8_t signature[3]);
+std::string ChipIdLine(const Signature& signature);
+inline std::string ChipIdLine(const uint8_t signature[3]) { return ChipIdLine(Signature::From(signature)); }
 
-// One rule for an empty socket, for every family and every operation: with
-// nothing driving the data line the signature reads all high, or on some
-// boards all low. Every NORDIC chip reads 00 00 00 on this link, so there
-// only all high says that no chip answered.
-bool NoChipAnswered(uint8_t family, const uint8_t signature[3]);
+// One rule for an empty socket, for every family and every operation: the
+// family row's (FamilyTraits::EmptySocket).
+bool NoChipAnswered(uint8_t family, const Signature& signature);
+inline bool NoChipAnswered(uint8_t family, const uint8_t signature[3])
+{
+    return NoChipAnswered(family, Signature::From(signature));
+}
+
+struct FamilyTraits;
 
 class ProgrammerLink {
 public:
@@ -53,6 +60,8 @@ public:
     int LeaveProgramming();
     int EraseChip();
     int ReadSignature(uint8_t signature[3]);
+    // Unchanged when the read failed.
+    int ReadSignature(Signature& signature);
     // A failed transfer, or an AVR that does not echo the instruction,
     // leaves `value` as it was and returns 0.
     int ReadFuse(FuseSelector selector, uint8_t& value);
@@ -79,6 +88,7 @@ private:
     // At a block boundary: true (and the link state says so) when the user
     // asked to stop.
     bool StopForCancel();
+    const FamilyTraits* Family() const;
     bool Echoed(const uint8_t sent[4], const uint8_t reply[4]) const;
     // Sends one instruction; false when the transfer failed or an AVR did
     // not echo it. `reply` gets the four bytes that came back.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 
 #include "chip_backup.h"
@@ -178,6 +179,84 @@ TEST(Backup, AReadProtectedChipIsNotBackedUp)
     EXPECT_EQ(rig.ui.lines, (Lines{"器件ID:1E 93 07", "器件已加密 (锁定位 FC): FLASH和EEPROM读不出来, 不能备份!",
                                    "备份器件失败!"}));
     EXPECT_FALSE(std::filesystem::exists(dir.File("x.hex")));
+}
+
+// Whether programming mode is left after each way a backup or a restore
+// ends. A backup whose read failed half way keeps it entered, as it always
+// has on the wire; every other ending leaves it.
+TEST(Backup, WhereProgrammingModeIsLeft)
+{
+    enum class Op { Backup, Restore, RestoreWithoutConsent };
+    struct Row {
+        const char* name;
+        Op op;
+        std::function<void(test::Rig&)> arrange;
+        const char* line;  // the run reached this point
+        bool leftProgramming;
+    };
+    const Row rows[] = {
+        {"backup done", Op::Backup, [](test::Rig&) {}, "备份器件完成: ", true},
+        {"backup of a read-protected chip", Op::Backup, [](test::Rig& r) { r.sim.chip->lock = 0xFC; },
+         "器件已加密 (锁定位 FC): FLASH和EEPROM读不出来, 不能备份!", true},
+        {"backup of another chip", Op::Backup, [](test::Rig& r) { r.Socket("ATMEGA16"); },
+         "读取错误器件ID:1E 94 03", true},
+        // connect, mode, enable, three signature bytes, the lock byte: the
+        // second flash block fails.
+        {"backup read fails", Op::Backup,
+         [](test::Rig& r) { r.sim.fault = TransferFault::Short; r.sim.faultAt = r.sim.transfers + 9; },
+         "读FLASH错误...!", false},
+        {"restore done", Op::Restore, [](test::Rig&) {}, "恢复器件完成!", true},
+        {"restore into another chip", Op::Restore, [](test::Rig& r) { r.Socket("ATMEGA16"); },
+         "读取错误器件ID:1E 94 03", true},
+        // ... three fuse reads and the erase: the second flash block fails.
+        {"restore write fails", Op::Restore,
+         [](test::Rig& r) { r.sim.fault = TransferFault::Error; r.sim.faultAt = r.sim.transfers + 12; },
+         "编程FLASH错误...!", true},
+        {"restore needs consent", Op::RestoreWithoutConsent, [](test::Rig&) {}, "没有写入任何数据!", true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        test::Rig rig("ATMEGA8");
+        test::TempDir dir;
+        const std::string file = dir.File("m8.hex");
+        const uint8_t fuses[3] = {0xE1, 0xD9, 0xFF};
+        // A lock byte that protects the memories makes a restore ask first.
+        Scramble(*rig.sim.chip, 3, fuses, row.op == Op::RestoreWithoutConsent ? 0xFC : 0xFF);
+        if (row.op != Op::Backup) {
+            rig.sim.chip->lock = 0xFF;
+            ASSERT_TRUE(rig.station->backups().BackupDevice(file));
+            if (row.op == Op::RestoreWithoutConsent) {
+                // The file says FC, the chip stays readable.
+                std::string text;
+                std::string reason;
+                ASSERT_TRUE(ReadWholeFile(file, text, reason));
+                ChipBackup b;
+                ASSERT_TRUE(ParseBackup(text, b, reason));
+                b.lock = 0xFC;
+                const std::string changed = FormatBackup(b);
+                ASSERT_TRUE(WriteFileAtomically(file, changed.data(), changed.size()));
+            }
+        }
+        rig.OpenEarlier();
+        row.arrange(rig);
+        switch (row.op) {
+        case Op::Backup:
+            rig.station->backups().BackupDevice(file);
+            break;
+        case Op::Restore:
+            rig.station->backups().RestoreDevice(file, true);
+            break;
+        case Op::RestoreWithoutConsent:
+            EXPECT_EQ(rig.station->backups().RestoreDevice(file, false), RestoreResult::NeedsConsent);
+            break;
+        }
+        EXPECT_TRUE(std::any_of(rig.ui.lines.begin(), rig.ui.lines.end(),
+                                [&row](const std::string& l) { return l.starts_with(row.line); }))
+            << testing::PrintToString(rig.ui.lines);
+        const bool left = !rig.sim.packets.empty() && rig.sim.packets.back().request == kRequestDisconnect;
+        EXPECT_EQ(left, row.leftProgramming);
+        EXPECT_EQ(rig.sim.enabled(), !row.leftProgramming);
+    }
 }
 
 // The layout other tools read: the ordinary loader takes flash and EEPROM

@@ -16,6 +16,7 @@
 #include "console_ui.h"
 #include "auto_sequence.h"
 #include "libusb_backend.h"
+#include "virtual_bench.h"
 #include "station.h"
 
 using namespace morsk;
@@ -187,6 +188,7 @@ int main(int argc, char** argv)
 
     std::string error;
     options.programmer.realBackend = MakeLibusbBackend;
+    options.programmer.virtualProgrammer = MakeVirtualProgrammer;
     if (!station.StartProgrammer(options.programmer, error)) {
         std::fprintf(stderr, "morsk-cli: %s\n", error.c_str());
         return kExitUsage;

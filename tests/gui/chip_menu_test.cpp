@@ -42,7 +42,7 @@ std::vector<std::string> LastLines(const WindowRig& rig, size_t n)
 TEST(ChipMenu, IdentifyOffersTheChipOrLetsTheUserPick)
 {
     WindowRig rig("", test::Simulated());
-    VirtualProgrammer* sim = rig.window->session().simulator();
+    VirtualProgrammer* sim = AsVirtualProgrammer(rig.window->session().backend());
 
     // One match: asked, and yes selects it as the device dialog would.
     Socket(sim, "ATMEGA16");
@@ -87,7 +87,7 @@ TEST(ChipMenu, IdentifyOffersTheChipOrLetsTheUserPick)
 TEST(ChipMenu, BackupAndRestoreFromTheFileMenu)
 {
     WindowRig rig("", test::Simulated());
-    VirtualProgrammer* sim = rig.window->session().simulator();
+    VirtualProgrammer* sim = AsVirtualProgrammer(rig.window->session().backend());
     std::mt19937 random(4);
     for (uint8_t& b : sim->chip->flash)
         b = static_cast<uint8_t>(random());
@@ -133,7 +133,7 @@ namespace {
 TEST(StationMode, APassAFailAndCancel)
 {
     WindowRig rig("[SETUP]\nAUTO=213\n[SERIAL]\nEnabled=1\nAddress=0x1FF0\nNext=7\n", test::Simulated());
-    VirtualProgrammer* sim = rig.window->session().simulator();
+    VirtualProgrammer* sim = AsVirtualProgrammer(rig.window->session().backend());
     rig.app->buffer.flash[0] = 0x12;  // not an empty buffer: no question
     rig.window->MenuAction(kMenuStation)->trigger();
     ASSERT_TRUE(rig.window->stationMode());
@@ -183,7 +183,7 @@ namespace {
 TEST(ProgramGuards, AnEmptyBufferIsProgrammedOnlyWhenTheUserSaysSo)
 {
     WindowRig rig("[SETUP]\nAUTO=213\n", test::Simulated());
-    VirtualProgrammer* sim = rig.window->session().simulator();
+    VirtualProgrammer* sim = AsVirtualProgrammer(rig.window->session().backend());
     sim->record = true;
     const ModalHand::Box question{kBlankBufferQuestion, kWindowCaption};
     // A picture of the question, taken while it is open.

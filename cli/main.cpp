@@ -211,7 +211,9 @@ int main(int argc, char** argv)
     gStation = &station;
     CatchStopSignals();
     if (options.chipAuto) {
-        if (!IdentifyAndSelect(context, true))
+        const bool identified = IdentifyAndSelect(context, true);
+        station.ReportOpenRefusal();
+        if (!identified)
             return kExitFailed;
         if (const int status = LoadFiles(app, options.loads); status >= 0)
             return status;

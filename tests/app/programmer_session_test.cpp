@@ -52,6 +52,47 @@ TEST(ProgrammerSession, WithoutARealBackendThereIsNoProgrammer)
     EXPECT_EQ(b.ui.lines, Lines{"下载器初始化出错!"});
 }
 
+// The session knows no simulator: --simulate runs whatever virtual
+// programmer the program handed in, with the --sim-* options as given, and
+// cannot start without one.
+TEST(ProgrammerSession, SimulateUsesTheVirtualProgrammerThatTheProgramGives)
+{
+    Bench b;
+    ProgrammerOptions options = Bench::Simulated(b.dir.File("chip.state"));
+    options.simChip = "ATMEGA16";
+    options.simSocket = b.dir.File("socket");
+    options.realtime = true;
+    options.simProgrammers = 2;
+    std::optional<VirtualSetup> asked;
+    options.virtualProgrammer = [&asked](const VirtualSetup& setup, std::string& error) {
+        asked = setup;
+        return MakeVirtualProgrammer(setup, error);
+    };
+    auto station = std::make_unique<Station>();
+    station->app().AttachUi(&b.ui, &b.ui, &b.ui, &b.ui);
+    station->StartUp(b.dir.path().string());
+    std::string error;
+    ASSERT_TRUE(station->StartProgrammer(options, error)) << error;
+    ASSERT_TRUE(asked);
+    EXPECT_EQ(asked->chip, options.simChip);
+    EXPECT_EQ(asked->state, options.simState);
+    EXPECT_EQ(asked->socket, options.simSocket);
+    EXPECT_TRUE(asked->realtime);
+    EXPECT_EQ(asked->programmers, 2);
+    EXPECT_EQ(std::string(asked->selected.deviceName), "ATMEGA8");
+    EXPECT_EQ(asked->deviceList, station->app().paths.deviceList);
+    VirtualProgrammer* sim = AsVirtualProgrammer(station->session().backend());
+    ASSERT_NE(sim, nullptr);
+    EXPECT_EQ(sim->programmers.size(), 2u);
+    EXPECT_EQ(sim->chip->name, "ATMEGA16");
+
+    Station bare;
+    bare.StartUp(b.dir.path().string());
+    EXPECT_FALSE(bare.StartProgrammer(Bench::Simulated(), error));
+    EXPECT_EQ(error, "no virtual programmer in this program");
+    EXPECT_EQ(bare.session().backend(), nullptr);
+}
+
 TEST(ProgrammerSession, ShutdownClosesTheHandleAndKeepsTheChip)
 {
     Bench b;

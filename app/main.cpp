@@ -14,6 +14,7 @@
 #include "main_window.h"
 #include "qt_translations.h"
 #include "programmer_options.h"
+#include "virtual_bench.h"
 
 using namespace morsk;
 
@@ -130,6 +131,7 @@ int main(int argc, char** argv)
     auto station = std::make_unique<Station>();
     auto window = std::make_unique<MainWindow>(*station);
     args.window.programmer.realBackend = MakeLibusbBackend;
+    args.window.programmer.virtualProgrammer = MakeVirtualProgrammer;
     std::string error;
     if (!window->Start(args.window, error)) {
         std::fprintf(stderr, "morsk: %s\n", error.c_str());

@@ -163,6 +163,8 @@ void MainWindow::StationTick()
         busy_.LetThrough(cancel);
         event = watch_->Poll();
         busy_.LetThrough(nullptr);
+        // Still busy: no further poll runs while its box is open.
+        station_.ReportOpenRefusal();
     }
     ShowStationEvent(event);
     if (app_.link.CancelRequested())

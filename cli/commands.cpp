@@ -238,6 +238,7 @@ bool Watch(Context& c, const Arguments&)
     unsigned long passed = 0, failed = 0;
     while (!app.link.CancelRequested()) {
         const WatchEvent event = watch.Poll();
+        c.station.ReportOpenRefusal();
         passed += event.kind == WatchEvent::Kind::Passed;
         failed += event.kind == WatchEvent::Kind::Failed;
         const std::string line = WatchLine(event, app);

@@ -16,6 +16,7 @@
 #include "console_ui.h"
 #include "auto_sequence.h"
 #include "libusb_backend.h"
+#include "virtual_bench.h"
 #include "station.h"
 
 using namespace morsk;
@@ -187,6 +188,7 @@ int main(int argc, char** argv)
 
     std::string error;
     options.programmer.realBackend = MakeLibusbBackend;
+    options.programmer.virtualProgrammer = MakeVirtualProgrammer;
     if (!station.StartProgrammer(options.programmer, error)) {
         std::fprintf(stderr, "morsk-cli: %s\n", error.c_str());
         return kExitUsage;
@@ -209,7 +211,9 @@ int main(int argc, char** argv)
     gStation = &station;
     CatchStopSignals();
     if (options.chipAuto) {
-        if (!IdentifyAndSelect(context, true))
+        const bool identified = IdentifyAndSelect(context, true);
+        station.ReportOpenRefusal();
+        if (!identified)
             return kExitFailed;
         if (const int status = LoadFiles(app, options.loads); status >= 0)
             return status;

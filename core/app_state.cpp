@@ -31,7 +31,7 @@ void AppState::AttachUi(StatusSink* statusSink, Notifier* notifierSink, Progress
     if (statusSink)
         status = statusSink;
     if (notifierSink)
-        notifier = link.notifier = notifierSink;
+        notifier = notifierSink;
     if (progressSink)
         link.progress = progressSink;
     if (diagnosticSink)

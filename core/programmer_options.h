@@ -11,6 +11,7 @@
 #include "device_filter.h"
 #include "option_spec.h"
 #include "usb_backend.h"
+#include "virtual_backend.h"
 
 namespace morsk {
 
@@ -19,6 +20,10 @@ struct ProgrammerOptions {
     // Makes the real bus's backend; without one (the tests) there is no
     // bus and so no programmer.
     std::function<std::unique_ptr<UsbBackend>()> realBackend;
+    // Makes the virtual programmer of --simulate. The programs that offer
+    // it set it (MakeVirtualProgrammer), so that the core knows no
+    // simulator; without one --simulate cannot start.
+    VirtualBackendFactory virtualProgrammer;
     // A device name of the list, or "none" for an empty socket; the
     // selected chip when unset.
     std::optional<std::string> simChip;

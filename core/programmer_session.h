@@ -3,8 +3,6 @@
 // closes the link before the backend goes away.
 #pragma once
 
-#include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -13,7 +11,7 @@
 #include "port_lock.h"
 #include "programmer_options.h"
 #include "usb_backend.h"
-#include "virtual_programmer.h"
+#include "virtual_backend.h"
 
 namespace morsk {
 
@@ -36,7 +34,7 @@ public:
     bool LockProgrammer(std::string& error);
     void ReleaseProgrammer() { lock_.Release(); }
 
-    UsbBackend* backend() const { return backend_.get(); }
+    UsbBackend* backend() const { return virtual_ ? &virtual_->bus() : backend_.get(); }
     // The port path of the programmer the link uses ("1-1"), for records;
     // empty when none is attached.
     std::string PortName() const;
@@ -51,18 +49,11 @@ public:
     // with every chip of the list. Each chip keeps its contents for the run.
     void SelectedChipChanged();
 
-    // The virtual programmer, or null on real USB.
-    VirtualProgrammer* simulator() const { return sim_; }
-
 private:
     AppState& app_;
-    std::unique_ptr<UsbBackend> backend_;
-    VirtualProgrammer* sim_ = nullptr;
-    std::optional<std::string> simState_;
-    std::vector<std::string> stateFiles_;  // per virtual programmer
+    std::unique_ptr<UsbBackend> backend_;         // the real bus
+    std::unique_ptr<VirtualBackend> virtual_;     // or the virtual programmer
     PortLock lock_;
-    bool socketFollowsSelection_ = false;
-    std::map<std::string, VirtualChip> shelf_;  // chips taken out of the socket
     bool shutDown_ = false;
 };
 

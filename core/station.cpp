@@ -19,6 +19,7 @@ void Station::BeginOperation()
 
 bool Station::EndOperation()
 {
+    ReportOpenRefusal();
     if (!app_->link.cancelled)
         return false;
     ops_.ReportCancelled();
@@ -48,7 +49,18 @@ bool Station::Claim(std::string& error)
 
 void Station::Release()
 {
+    ReportOpenRefusal();
     session_.ReleaseProgrammer();
+}
+
+void Station::ReportOpenRefusal()
+{
+    const OpenRefusal& now = app_->link.refusal;
+    if (now == reportedRefusal_)
+        return;
+    reportedRefusal_ = now;
+    if (now.kind != LinkFailure::None)
+        app_->notifier->ShowMessage(now.text, "", MessageIcon::None);
 }
 
 bool Station::RunClaimed(const std::function<bool()>& operation)

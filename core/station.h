@@ -55,6 +55,12 @@ public:
     // left and the status list says so. True when it was cancelled.
     bool EndOperation();
 
+    // Shows a programmer that could not be opened (LinkState::refusal)
+    // through the notifier, once per change of that state: a station that
+    // polls it says so once, not once per poll. The front ends call it
+    // after each poll; EndOperation and Release call it too.
+    void ReportOpenRefusal();
+
     // Closes the link and writes the virtual chips' state. Runs once.
     bool Shutdown(std::string& error);
 
@@ -65,6 +71,7 @@ private:
     ChipOperations ops_;
     ChipBackupOperations backups_;
     std::atomic<bool> cancel_{false};
+    OpenRefusal reportedRefusal_;
 };
 
 }  // namespace morsk

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "ui_sinks.h"
 #include "device_filter.h"
@@ -26,6 +27,18 @@ inline constexpr LinkFailure kLinkFailures[] = {LinkFailure::NotFound, LinkFailu
 // The reason as a status line; empty for None.
 const char* LinkFailureLine(LinkFailure failure);
 
+// A programmer found on the bus that could not be opened. The link shows
+// nothing itself: the open leaves this value in LinkState::refusal and the
+// front end reports it (Station::ReportOpenRefusal), so that a station
+// polling a programmer it may not open does not stack up one box per poll.
+inline constexpr char kCannotOpenDeviceText[] = "Could not open USB device";
+struct OpenRefusal {
+    LinkFailure kind = LinkFailure::None;  // AccessDenied or CannotOpen; None: not refused
+    std::string text;                      // what the front end shows
+    int devices = 0;                       // how many programmers refused in the last scan
+    bool operator==(const OpenRefusal&) const = default;
+};
+
 // When another process drives the programmer: nothing was sent to it.
 inline constexpr char kProgrammerInUseLine[] = "编程器正被其他程序使用，本次操作没有进行!";
 
@@ -34,6 +47,8 @@ struct LinkState {
     bool libraryInitialised = false;
     bool handleHeld = false;
     LinkFailure lastFailure = LinkFailure::None;
+    // What the last scan of the bus met; see OpenRefusal.
+    OpenRefusal refusal;
     UsbHandle handle = 0;
     // Carried by connect (request 1); set to 0 when the window opens.
     uint8_t linkOption = 0;
@@ -54,7 +69,6 @@ struct LinkState {
     bool CancelRequested() const { return cancel && cancel->load(); }
 
     ProgressSink* progress = &DefaultUi();
-    Notifier* notifier = &DefaultUi();
     DiagnosticSink* diagnostics = &DefaultDiagnostics();
     // The erase waits; tests put a recorder here instead of sleeping.
     std::function<void(unsigned ms)> sleep;

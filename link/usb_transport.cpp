@@ -18,6 +18,7 @@ std::string AccessDeniedHint(const UsbDeviceInfo& device)
 OpenResult UsbTransport::OpenLink()
 {
     const OpenResult noneFound = state_.handleHeld ? kOpenHeld : kOpenNoDevice;
+    state_.refusal = {};
     if (!state_.backend)
         return noneFound;
     UsbBackend& usb = *state_.backend;
@@ -69,7 +70,9 @@ OpenResult UsbTransport::OpenLink()
             Diagnose(Format("Warning: cannot open USB device: %s\n", UsbErrorText(rc).c_str()));
             if (rc == kUsbErrorAccess)
                 Diagnose(AccessDeniedHint(device));
-            state_.notifier->ShowMessage("Could not open USB device", "", MessageIcon::None);
+            state_.refusal.kind = state_.lastFailure;
+            state_.refusal.text = kCannotOpenDeviceText;
+            ++state_.refusal.devices;
         }
         if (state_.handleHeld)
             return kOpenHeld;

@@ -2,7 +2,7 @@
 
 #include "sim_rig.h"
 #include "station.h"
-#include "virtual_programmer.h"
+#include "virtual_bench.h"
 
 namespace morsk {
 namespace {
@@ -20,7 +20,9 @@ struct Bench {
         station->app().AttachUi(&ui, &ui, &ui, &ui);
         station->StartUp(dir.path().string());  // ATMEL ATMEGA8
         ui.lines.clear();
-        started = station->StartProgrammer(options, error);
+        ProgrammerOptions given = options;
+        given.virtualProgrammer = MakeVirtualProgrammer;  // as the two programs do
+        started = station->StartProgrammer(given, error);
         return station;
     }
 
@@ -44,10 +46,51 @@ TEST(ProgrammerSession, WithoutARealBackendThereIsNoProgrammer)
     bool started = false;
     auto station = b.Start({}, error, started);
     ASSERT_TRUE(started);
-    EXPECT_EQ(station->session().simulator(), nullptr);
+    EXPECT_EQ(AsVirtualProgrammer(station->session().backend()), nullptr);
     EXPECT_EQ(station->session().backend(), nullptr);
     EXPECT_FALSE(station->ops().EraseDevice());
     EXPECT_EQ(b.ui.lines, Lines{"下载器初始化出错!"});
+}
+
+// The session knows no simulator: --simulate runs whatever virtual
+// programmer the program handed in, with the --sim-* options as given, and
+// cannot start without one.
+TEST(ProgrammerSession, SimulateUsesTheVirtualProgrammerThatTheProgramGives)
+{
+    Bench b;
+    ProgrammerOptions options = Bench::Simulated(b.dir.File("chip.state"));
+    options.simChip = "ATMEGA16";
+    options.simSocket = b.dir.File("socket");
+    options.realtime = true;
+    options.simProgrammers = 2;
+    std::optional<VirtualSetup> asked;
+    options.virtualProgrammer = [&asked](const VirtualSetup& setup, std::string& error) {
+        asked = setup;
+        return MakeVirtualProgrammer(setup, error);
+    };
+    auto station = std::make_unique<Station>();
+    station->app().AttachUi(&b.ui, &b.ui, &b.ui, &b.ui);
+    station->StartUp(b.dir.path().string());
+    std::string error;
+    ASSERT_TRUE(station->StartProgrammer(options, error)) << error;
+    ASSERT_TRUE(asked);
+    EXPECT_EQ(asked->chip, options.simChip);
+    EXPECT_EQ(asked->state, options.simState);
+    EXPECT_EQ(asked->socket, options.simSocket);
+    EXPECT_TRUE(asked->realtime);
+    EXPECT_EQ(asked->programmers, 2);
+    EXPECT_EQ(std::string(asked->selected.deviceName), "ATMEGA8");
+    EXPECT_EQ(asked->deviceList, station->app().paths.deviceList);
+    VirtualProgrammer* sim = AsVirtualProgrammer(station->session().backend());
+    ASSERT_NE(sim, nullptr);
+    EXPECT_EQ(sim->programmers.size(), 2u);
+    EXPECT_EQ(sim->chip->name, "ATMEGA16");
+
+    Station bare;
+    bare.StartUp(b.dir.path().string());
+    EXPECT_FALSE(bare.StartProgrammer(Bench::Simulated(), error));
+    EXPECT_EQ(error, "no virtual programmer in this program");
+    EXPECT_EQ(bare.session().backend(), nullptr);
 }
 
 TEST(ProgrammerSession, ShutdownClosesTheHandleAndKeepsTheChip)
@@ -59,7 +102,7 @@ TEST(ProgrammerSession, ShutdownClosesTheHandleAndKeepsTheChip)
     {
         auto station = b.Start(Bench::Simulated(state), error, started);
         ASSERT_TRUE(started) << error;
-        VirtualProgrammer* sim = station->session().simulator();
+        VirtualProgrammer* sim = AsVirtualProgrammer(station->session().backend());
         ASSERT_NE(sim, nullptr);
         station->app().buffer.flash[0] = 0x12;
         ASSERT_TRUE(station->ops().ProgramDevice());
@@ -71,7 +114,7 @@ TEST(ProgrammerSession, ShutdownClosesTheHandleAndKeepsTheChip)
     // A later run finds the programmed chip in the socket.
     auto again = b.Start(Bench::Simulated(state), error, started);
     ASSERT_TRUE(started);
-    EXPECT_EQ(again->session().simulator()->chip->flash[0], 0x12);
+    EXPECT_EQ(AsVirtualProgrammer(again->session().backend())->chip->flash[0], 0x12);
 
     // A chip the list lacks, and a state file of another chip.
     ProgrammerOptions options = Bench::Simulated(state);
@@ -93,8 +136,8 @@ TEST(ProgrammerSession, LongDemonstrationsRecordNothing)
     auto station = b.Start(Bench::Simulated(), error, started);
     ASSERT_TRUE(started);
     ASSERT_TRUE(station->ops().ProgramDevice());
-    EXPECT_GT(station->session().simulator()->transfers, 40u);
-    EXPECT_TRUE(station->session().simulator()->packets.empty());
+    EXPECT_GT(AsVirtualProgrammer(station->session().backend())->transfers, 40u);
+    EXPECT_TRUE(AsVirtualProgrammer(station->session().backend())->packets.empty());
 }
 
 TEST(Station, TheLockKeepsASecondStationOffTheProgrammer)
@@ -108,12 +151,12 @@ TEST(Station, TheLockKeepsASecondStationOffTheProgrammer)
     auto second = b.Start(Bench::Simulated(b.dir.path().string() + "/./chip.state"), error, started);
     auto unrelated = b.Start(Bench::Simulated(), error, started);
     ASSERT_TRUE(first->Claim(error)) << error;
-    const uint64_t before = second->session().simulator()->transfers;
+    const uint64_t before = AsVirtualProgrammer(second->session().backend())->transfers;
     EXPECT_FALSE(second->RunClaimed([&] { return second->ops().EraseDevice(); }));
     EXPECT_EQ(b.ui.lines, Lines{kProgrammerInUseLine});
     EXPECT_EQ(b.ui.diagnostics, "Warning: the virtual programmer's file " + b.dir.path().string() +
                                     "/./chip.state is in use by another process\n");
-    EXPECT_EQ(second->session().simulator()->transfers, before);
+    EXPECT_EQ(AsVirtualProgrammer(second->session().backend())->transfers, before);
     EXPECT_TRUE(unrelated->RunClaimed([&] { return unrelated->ops().EraseDevice(); }));
     first->Release();
     EXPECT_TRUE(second->RunClaimed([&] { return second->ops().EraseDevice(); }));

@@ -73,7 +73,7 @@ TEST(EndToEnd, WindowProgramRun)
     ProgrammerOptions real;
     real.realBackend = MakeLibusbBackend;
     test::WindowRig rig("", real);  // real USB: here, the emulated bus
-    EXPECT_EQ(rig.window->session().simulator(), nullptr);
+    EXPECT_EQ(AsVirtualProgrammer(rig.window->session().backend()), nullptr);
     rig.app->buffer.flash[3] = 0x33;
     test::Click(rig.window.get(), 1025);
     EXPECT_EQ(rig.StatusLines(), (std::vector<std::string>{kReadyLine, "器件ID:1E 93 07", "编程FLASH...", "编程FLASH成功!", "编程EEPROM...",

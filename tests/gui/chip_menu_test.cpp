@@ -9,6 +9,7 @@
 #include <random>
 
 #include "chip_backup.h"
+#include "chip_watch.h"
 #include "gui_support.h"
 #include "identify.h"
 #include "sim_rig.h"
@@ -42,7 +43,7 @@ std::vector<std::string> LastLines(const WindowRig& rig, size_t n)
 TEST(ChipMenu, IdentifyOffersTheChipOrLetsTheUserPick)
 {
     WindowRig rig("", test::Simulated());
-    VirtualProgrammer* sim = rig.window->session().simulator();
+    VirtualProgrammer* sim = AsVirtualProgrammer(rig.window->session().backend());
 
     // One match: asked, and yes selects it as the device dialog would.
     Socket(sim, "ATMEGA16");
@@ -87,7 +88,7 @@ TEST(ChipMenu, IdentifyOffersTheChipOrLetsTheUserPick)
 TEST(ChipMenu, BackupAndRestoreFromTheFileMenu)
 {
     WindowRig rig("", test::Simulated());
-    VirtualProgrammer* sim = rig.window->session().simulator();
+    VirtualProgrammer* sim = AsVirtualProgrammer(rig.window->session().backend());
     std::mt19937 random(4);
     for (uint8_t& b : sim->chip->flash)
         b = static_cast<uint8_t>(random());
@@ -133,7 +134,7 @@ namespace {
 TEST(StationMode, APassAFailAndCancel)
 {
     WindowRig rig("[SETUP]\nAUTO=213\n[SERIAL]\nEnabled=1\nAddress=0x1FF0\nNext=7\n", test::Simulated());
-    VirtualProgrammer* sim = rig.window->session().simulator();
+    VirtualProgrammer* sim = AsVirtualProgrammer(rig.window->session().backend());
     rig.app->buffer.flash[0] = 0x12;  // not an empty buffer: no question
     rig.window->MenuAction(kMenuStation)->trigger();
     ASSERT_TRUE(rig.window->stationMode());
@@ -170,6 +171,36 @@ TEST(StationMode, APassAFailAndCancel)
     EXPECT_TRUE(Control<QPushButton>(rig.window.get(), 1025)->isEnabled());
 }
 
+// A programmer the user may not open: the window says so in a box once per
+// change of state, not once per poll of the station nor per click.
+TEST(StationMode, AProgrammerThatCannotBeOpenedGetsOneBoxPerChangeOfState)
+{
+    WindowRig rig("[SETUP]\nAUTO=213\n", test::Simulated());
+    VirtualProgrammer* sim = AsVirtualProgrammer(rig.window->session().backend());
+    rig.app->buffer.flash[0] = 0x12;  // not an empty buffer: no question
+    std::vector<ModalHand::Box>& boxes = rig.hand.boxes;
+    const ModalHand::Box refused{"Could not open USB device", ""};
+    sim->programmers = {false};
+    Click(rig.window.get(), 1036);
+    Click(rig.window.get(), 1036);
+    EXPECT_EQ(boxes, std::vector<ModalHand::Box>{refused});
+
+    // Several polls of the station.
+    rig.window->MenuAction(kMenuStation)->trigger();
+    ASSERT_TRUE(rig.window->stationMode());
+    QTest::qWait(6 * kWatchPollMs);
+    EXPECT_EQ(boxes, std::vector<ModalHand::Box>{refused});
+    EXPECT_EQ(rig.window->stationLabel()->text().toStdString(), kProgrammerInitFailedLine);
+    // Unplugged and back, still without access: a new state, one more box.
+    sim->programmers = {};
+    QTest::qWait(4 * kWatchPollMs);
+    sim->programmers = {false};
+    QTest::qWait(6 * kWatchPollMs);
+    EXPECT_EQ(boxes, (std::vector<ModalHand::Box>{refused, refused}));
+    Click(rig.window.get(), 1028);
+    EXPECT_FALSE(rig.window->stationMode());
+}
+
 }  // namespace
 }  // namespace morsk
 
@@ -183,7 +214,7 @@ namespace {
 TEST(ProgramGuards, AnEmptyBufferIsProgrammedOnlyWhenTheUserSaysSo)
 {
     WindowRig rig("[SETUP]\nAUTO=213\n", test::Simulated());
-    VirtualProgrammer* sim = rig.window->session().simulator();
+    VirtualProgrammer* sim = AsVirtualProgrammer(rig.window->session().backend());
     sim->record = true;
     const ModalHand::Box question{kBlankBufferQuestion, kWindowCaption};
     // A picture of the question, taken while it is open.

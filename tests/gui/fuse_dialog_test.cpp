@@ -5,6 +5,7 @@
 
 #include "fuse_dialog.h"
 #include "gui_support.h"
+#include "virtual_bench.h"
 #include "virtual_programmer.h"
 
 namespace morsk {
@@ -74,7 +75,7 @@ TEST(FuseDialog, OpensWithTheChipsLayoutAndEditsInPlace)
 TEST(FuseDialog, ReadWriteAndTheGuard)
 {
     WindowRig rig("", test::Simulated());
-    VirtualProgrammer* sim = rig.window->session().simulator();
+    VirtualProgrammer* sim = AsVirtualProgrammer(rig.window->session().backend());
     sim->chip->fuses[0] = 0xE4;
     sim->chip->lock = 0xFC;
     sim->record = true;
@@ -119,7 +120,7 @@ TEST(FuseDialog, AChipWithoutFuseBytesIsRefused)
 {
     WindowRig rig("[SETUP]\nManufIndex=0\nDeviceIndex=28\n", test::Simulated());
     ASSERT_EQ(std::string(rig.app->profile.deviceName), "AT89S52");
-    VirtualProgrammer* sim = rig.window->session().simulator();
+    VirtualProgrammer* sim = AsVirtualProgrammer(rig.window->session().backend());
     sim->record = true;
     rig.hand.Then([&](QWidget* dialog) {
         EXPECT_EQ(Value(dialog, 1018), "0xFF");

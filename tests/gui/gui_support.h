@@ -28,6 +28,7 @@
 #include "main_window.h"
 #include "test_support.h"
 #include "text_util.h"
+#include "virtual_bench.h"
 
 namespace morsk::test {
 
@@ -133,6 +134,7 @@ struct WindowRig {
         WindowOptions options;
         options.workDir = dir.path().string();
         options.programmer = programmer;
+        options.programmer.virtualProgrammer = MakeVirtualProgrammer;
         std::string error;
         EXPECT_TRUE(window->Start(options, error)) << error;
         window->show();

@@ -106,7 +106,7 @@ TEST(Language, EveryWindowAndDialogInEnglishHasNoChineseText)
     // A few operations, so that the status list holds their lines.
     Click(w, 1024);
     Click(w, 1026);
-    rig.window->session().simulator()->chip.reset();
+    AsVirtualProgrammer(rig.window->session().backend())->chip.reset();
     Click(w, 1027);
     ExpectNoCjk(w, "main window");
     EXPECT_EQ(Control<QPushButton>(w, 1025)->text().toStdString(), "Program");
@@ -137,7 +137,7 @@ TEST(Language, EveryWindowAndDialogInEnglishHasNoChineseText)
     // A message box: the identify question.
     ChipProfile m16;
     ASSERT_TRUE(test::LoadShippedChip("ATMEGA16", m16));
-    rig.window->session().simulator()->chip = VirtualChip::FromProfile(m16);
+    AsVirtualProgrammer(rig.window->session().backend())->chip = VirtualChip::FromProfile(m16);
     rig.hand.answers.push_back(QMessageBox::No);
     Click(w, 1033);
     ASSERT_EQ(rig.hand.boxes.size(), 2u);

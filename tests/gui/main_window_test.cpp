@@ -13,6 +13,7 @@
 #include "device_dialog.h"
 #include "gui_support.h"
 #include "port_lock.h"
+#include "virtual_bench.h"
 #include "virtual_programmer.h"
 
 namespace morsk {
@@ -306,7 +307,7 @@ TEST(MainWindow, FilesFromTheDialogADropAndTheCommandLine)
 TEST(MainWindow, EraseProgramVerifyThroughTheButtons)
 {
     WindowRig rig("", test::Simulated());
-    VirtualProgrammer* sim = rig.window->session().simulator();
+    VirtualProgrammer* sim = AsVirtualProgrammer(rig.window->session().backend());
     ASSERT_NE(sim, nullptr);
     sim->chip->flash[0] = 0x00;  // something to erase
     test::WriteFile(rig.dir.File("fw.hex"), ":0400000001020304F2\n:00000001FF\n");
@@ -427,7 +428,7 @@ TEST(MainWindow, AProgrammerThatAnotherProcessDrivesIsLeftAlone)
     ProgrammerOptions programmer = test::Simulated();
     programmer.simState = shared.File("chip.state");
     WindowRig rig("", programmer);
-    VirtualProgrammer* sim = rig.window->session().simulator();
+    VirtualProgrammer* sim = AsVirtualProgrammer(rig.window->session().backend());
     sim->record = true;
     // What morsk-cli takes for the same programmer.
     PortLock other;

@@ -12,6 +12,7 @@
 #include "buffer_editor_dialog.h"
 #include "gui_support.h"
 #include "hex_edit_base.h"
+#include "virtual_bench.h"
 #include "virtual_programmer.h"
 
 namespace morsk {
@@ -149,7 +150,7 @@ TEST(Menus, CancelStopsAWriteWithinOneBlock)
     for (const bool autoRun : {false, true}) {
         SCOPED_TRACE(autoRun ? "auto" : "program");
         WindowRig rig("", test::Simulated(true));
-        VirtualProgrammer* sim = rig.window->session().simulator();
+        VirtualProgrammer* sim = AsVirtualProgrammer(rig.window->session().backend());
         sim->record = true;
         rig.app->buffer.flash[0] = 0x12;  // not an empty buffer: no question
         SetAutoSequence(rig.app->settings, "21");
@@ -192,7 +193,7 @@ TEST(Menus, ResetAsksThenZeroesBothCounters)
     rig.app->buffer.flash[0] = 0x12;
     SetAutoSequence(rig.app->settings, "15");
     Click(rig.window.get(), 1037);
-    rig.window->session().simulator()->chip.reset();
+    AsVirtualProgrammer(rig.window->session().backend())->chip.reset();
     Click(rig.window.get(), 1037);
     EXPECT_EQ(rig.Text(1029), "1");
     EXPECT_EQ(rig.Text(1034), "1");
@@ -213,7 +214,7 @@ TEST(Menus, OutcomesInColourAndDialogsInChinese)
 {
     WindowRig rig("", test::Simulated());
     Click(rig.window.get(), 1026);  // verify of a blank image: passes
-    rig.window->session().simulator()->chip.reset();
+    AsVirtualProgrammer(rig.window->session().backend())->chip.reset();
     Click(rig.window.get(), 1024);
     const auto* list = Control<QListWidget>(rig.window.get(), 1022);
     const auto colourOf = [list](const std::string& text) {

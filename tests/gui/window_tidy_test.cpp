@@ -19,6 +19,7 @@
 #include "link_state.h"
 #include "sim_rig.h"
 #include "translate.h"
+#include "virtual_bench.h"
 #include "virtual_programmer.h"
 
 namespace morsk {
@@ -164,7 +165,7 @@ TEST(WindowTidy, FileLinesAndOutcomeColoursAlsoOnTheSelectedRow)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        c.before(rig.window->session().simulator());
+        c.before(AsVirtualProgrammer(rig.window->session().backend()));
         Click(rig.window.get(), 1024);
         EXPECT_EQ(LastLines(rig, 2), c.last);
         const int row = list->count() - 1;
@@ -192,7 +193,7 @@ TEST(WindowTidy, TheReasonTheProgrammerCouldNotStartHasItsOwnLine)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         WindowRig rig("", test::Simulated());
-        c.fault(rig.window->session().simulator());
+        c.fault(AsVirtualProgrammer(rig.window->session().backend()));
         Click(rig.window.get(), 1036);
         EXPECT_EQ(LastLines(rig, 2), (Lines{"下载器初始化出错!", LinkFailureLine(c.reason)}));
     }
@@ -200,7 +201,7 @@ TEST(WindowTidy, TheReasonTheProgrammerCouldNotStartHasItsOwnLine)
     SetLanguage(Language::English);
     {
         WindowRig rig("", test::Simulated());
-        rig.window->session().simulator()->programmers = {false};
+        AsVirtualProgrammer(rig.window->session().backend())->programmers = {false};
         Click(rig.window.get(), 1036);
         const Lines last = LastLines(rig, 2);
         EXPECT_EQ(last[0], "Error initialising the programmer!");
@@ -212,7 +213,7 @@ TEST(WindowTidy, TheReasonTheProgrammerCouldNotStartHasItsOwnLine)
 TEST(WindowTidy, TheFuseDialogSaysWhatItDid)
 {
     WindowRig rig("", test::Simulated());
-    VirtualProgrammer* sim = rig.window->session().simulator();
+    VirtualProgrammer* sim = AsVirtualProgrammer(rig.window->session().backend());
     sim->chip->fuses[0] = 0xE4;
     rig.hand.Then([&](QWidget* dialog) {
         auto* result = dialog->findChild<QLabel*>(QStringLiteral("fuseResult"));
@@ -254,7 +255,7 @@ TEST(WindowTidy, TheFuseDialogSaysWhatItDid)
 TEST(WindowTidy, StationBannersAreCurrentAndItsDataIsLocked)
 {
     WindowRig rig("[SETUP]\nAUTO=213\n", test::Simulated());
-    VirtualProgrammer* sim = rig.window->session().simulator();
+    VirtualProgrammer* sim = AsVirtualProgrammer(rig.window->session().backend());
     sim->chip.reset();
     QLabel* label = rig.window->stationLabel();
     auto* hint = rig.window->findChild<QLabel*>(QStringLiteral("stationHint"));

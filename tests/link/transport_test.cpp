@@ -71,7 +71,7 @@ TEST(UsbTransport, OpenRules)
         {{}, 1, 0},             // nothing plugged in: said, without a box
         {{false}, 2, 1},        // found, cannot be opened
         {{false, true}, 0, 1},  // the second one in the same scan opens
-        {{false, false}, 2, 2}, // one warning and box per device
+        {{false, false}, 2, 2}, // one warning per device
         {{true, true}, 0, 0},   // the first matching device is taken
     };
     for (const auto& c : cases) {
@@ -87,10 +87,10 @@ TEST(UsbTransport, OpenRules)
                         AccessDeniedHint({kProgrammerVendorId, kProgrammerProductId, 0, 1,
                                           static_cast<uint8_t>(4 + i), VirtualProgrammer::PortPath(0)});
         EXPECT_EQ(rig.ui.diagnostics, expected);
-        EXPECT_EQ(rig.ui.messages.size(), static_cast<size_t>(c.warnings));
-        if (c.warnings) {
-            EXPECT_EQ(rig.ui.messages[0].text, "Could not open USB device");
-        }
+        // The link shows no box: the refusal is a value for the front end.
+        EXPECT_TRUE(rig.ui.messages.empty());
+        const OpenRefusal refused{LinkFailure::AccessDenied, "Could not open USB device", c.warnings};
+        EXPECT_EQ(rig.app->link.refusal, c.warnings ? refused : OpenRefusal{});
         EXPECT_EQ(rig.app->link.handleHeld, c.result == 0);
         EXPECT_EQ(rig.sim.OpenHandles(), c.result == 0 ? 1u : 0u);
     }
@@ -208,7 +208,8 @@ TEST(UsbTransport, DiagnosticsSayWhatFailed)
                   "address 004. Install the udev rule data/60-morsk-programmer.rules as the README "
                   "section \"Access to the programmer without root\" shows, then plug the programmer "
                   "in again.\n");
-        EXPECT_EQ(rig.ui.MessageTexts(), std::vector<std::string>{"Could not open USB device"});
+        EXPECT_TRUE(rig.ui.MessageTexts().empty());
+        EXPECT_EQ(rig.app->link.refusal.text, "Could not open USB device");
     }
     {
         // Framing requests ignore their result but say when one failed.

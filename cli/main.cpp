@@ -173,6 +173,18 @@ int main(int argc, char** argv)
     }
     if (options.logFile)
         production.logFile = *options.logFile;
+    // A call is one run with one number: a second programming command would
+    // write the same number into the chip again.
+    const auto programsChip = [&app](const std::vector<std::string>& cmd) {
+        return cmd[0] == "program" || (cmd[0] == "auto" && SequencePrograms(app.settings.autoSequence));
+    };
+    if (production.serial.enabled &&
+        std::count_if(options.commands.begin(), options.commands.end(), programsChip) > 1) {
+        std::fprintf(stderr,
+                     "morsk-cli: with serial numbers on, a call programs once (one chip, one number); "
+                     "run it again for the next chip, or use watch\n");
+        return kExitUsage;
+    }
     // An erased buffer written by mistake would pass every check after it.
     if (const std::string command = CommandWithoutImage(options, app.settings.autoSequence); !command.empty()) {
         std::fprintf(stderr,
@@ -222,9 +234,7 @@ int main(int argc, char** argv)
     int status = kExitOk;
     // The number is taken before the first command: one that cannot be had
     // (no place for it) stops the call before an erase touched the chip.
-    const bool programs = std::any_of(options.commands.begin(), options.commands.end(), [&app](const auto& cmd) {
-        return cmd[0] == "program" || (cmd[0] == "auto" && SequencePrograms(app.settings.autoSequence));
-    });
+    const bool programs = std::any_of(options.commands.begin(), options.commands.end(), programsChip);
     if (run && programs && !run->TakeSerial())
         status = kExitFailed;
     for (const std::vector<std::string>& cmd : options.commands) {

@@ -55,6 +55,9 @@ struct AppState {
     const DataBuffer* programImages = nullptr;
     const DataBuffer& ImagesToProgram() const { return programImages ? *programImages : buffer; }
     const SerialPatch* serial = nullptr;
+    // A write that carries the run's number was sent to the chip: the
+    // number may be in a chip now, so it is never handed out again.
+    bool serialSent = false;
     // During a run that writes no number (a verify on its own): the place
     // where the chip keeps the number an earlier run gave it. Verify takes
     // those bytes as the chip has them.

@@ -115,6 +115,8 @@ bool ChipOperations::ProgramFlashStep()
 {
     const FamilyTraits& family = Family();
     Line(family.programStart);
+    if (app_.serial && !app_.serial->eeprom)
+        app_.serialSent = true;
     const bool ok = link_.WriteMemory(MemoryKind::Flash, FlashToWrite(app_), app_.profile.flashPageSize) == 1;
     Line(ok ? family.programDone : family.programFailed);
     return ok;
@@ -134,6 +136,8 @@ bool ChipOperations::ProgramEepromStep()
     // With skipBlank an all-0xFF EEPROM image is not written, so the
     // chip keeps the EEPROM data it has (an erase clears it anyway).
     const bool skip = app_.settings.skipBlank && AllErased(EepromImage(app_));
+    if (!skip && app_.serial && app_.serial->eeprom)
+        app_.serialSent = true;
     const bool ok =
         skip || link_.WriteMemory(MemoryKind::Eeprom, EepromImage(app_), app_.profile.eepromPageSize) == 1;
     Line(ok ? "编程EEPROM成功!" : "编程EEPROM错误...!");
@@ -229,6 +233,7 @@ bool ChipOperations::WriteSerialEepromStep()
     bool ok = link_.ReadMemory(MemoryKind::Eeprom, range) == 1;
     if (ok) {
         std::copy(serial->bytes.begin(), serial->bytes.end(), range.begin() + serial->address);
+        app_.serialSent = true;
         ok = link_.WriteMemory(MemoryKind::Eeprom, range, app_.profile.eepromPageSize) == 1;
     }
     Line(ok ? "写序列号成功!" : "写序列号错误...!");

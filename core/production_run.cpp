@@ -6,6 +6,8 @@
 #include "ini_file.h"
 #include "text_util.h"
 
+#include <utility>
+
 namespace morsk {
 
 bool ReadProductionOptions(const std::string& settingsFile, ProductionOptions& options, std::string& error)
@@ -103,6 +105,7 @@ bool ProductionRun::TakeSerial()
     std::copy(patch_.bytes.begin(), patch_.bytes.end(), image.begin() + *config.address);
     app.programImages = &patched_;
     app.serial = &patch_;
+    app.serialSent = false;
     app.chipSerialPlace.reset();  // the chip gets this run's number
     return true;
 }
@@ -135,12 +138,20 @@ bool ProductionRun::Finish(bool ok)
     app.programImages = nullptr;
     app.serial = nullptr;
     app.chipSerialPlace.reset();
+    const bool sent = std::exchange(app.serialSent, false);
     std::string serialText;
     if (number_) {
         const std::string n = std::to_string(*number_);
         if (ok) {
             serialText = n;
             app.AddStatusLine(kSerialLine + n);
+            if (!options_.sharedCounter)
+                options_.serial.next = *number_ + options_.serial.step;
+        } else if (sent) {
+            // A failed run whose write carried the number: the chip may
+            // hold it, so it is used up, and the log names it.
+            serialText = n;
+            app.AddStatusLine(Format(kSerialUsedUpLine, n.c_str()));
             if (!options_.sharedCounter)
                 options_.serial.next = *number_ + options_.serial.step;
         } else {

@@ -24,6 +24,8 @@ struct ProductionOptions {
 inline constexpr char kLogSection[] = "LOG";
 // Before the reason: the run's log line could not be written.
 inline constexpr char kLogFailedLine[] = "生产记录写入失败!: ";
+// A failed run that had already sent its number to the chip.
+inline constexpr char kSerialUsedUpLine[] = "序列号 %s 可能已写入器件, 不再使用";
 
 // [SERIAL] and [LOG] File= of setup.ini. False, with the reason, for a
 // [SERIAL] value that cannot be used.

@@ -816,6 +816,10 @@ Select this chip?</translation>
       <translation>The production log could not be written!: </translation>
     </message>
     <message>
+      <source>序列号 %s 可能已写入器件, 不再使用</source>
+      <translation>Serial number %s may be in the chip: it is not used again</translation>
+    </message>
+    <message>
       <source>相关链接：https://example.org/morsk</source>
       <translation>Link: https://example.org/morsk</translation>
     </message>

@@ -107,9 +107,10 @@ TEST(Serial, TheAutoRunWritesAnEepromNumberAndNothingElseThere)
                                               "自动已完成!", "序列号: 258"}));
 }
 
-// Next moves only after a run that succeeded; a failed run (an empty
-// socket, a verify failure) gives its number back; a number given back
-// while later ones are out waits for the next run.
+// Next moves only after a run that succeeded or that sent its number to
+// the chip; a run that failed before any write carried it (an empty
+// socket) gives it back; a number given back while later ones are out
+// waits for the next run.
 TEST(Serial, TheCounterAdvancesOnlyForChipsThatGotTheirNumber)
 {
     ProductionRig rig;
@@ -129,16 +130,19 @@ TEST(Serial, TheCounterAdvancesOnlyForChipsThatGotTheirNumber)
     EXPECT_NE(rig.Ini().find("Next=41\n"), std::string::npos) << rig.Ini();
     EXPECT_EQ(rig.ui.lines.back(), "序列号 41 没有写入器件, 留给下一个");
 
-    // A chip that is not erased: its verify fails.
+    // A chip that is not erased: the number went out with the flash, then
+    // its verify fails. Another chip of the line may hold 41 now (a write
+    // that failed part way), so 41 is used up and never handed out again.
     rig.Socket("ATMEGA8");
     std::fill(rig.sim.chip->flash.begin(), rig.sim.chip->flash.end(), 0x00);
     EXPECT_FALSE(runOnce());
-    EXPECT_NE(rig.Ini().find("Next=41\n"), std::string::npos);
+    EXPECT_NE(rig.Ini().find("Next=42\n"), std::string::npos) << rig.Ini();
+    EXPECT_EQ(rig.ui.lines.back(), "序列号 41 可能已写入器件, 不再使用");
 
     rig.Socket("ATMEGA8");
     EXPECT_TRUE(runOnce());
-    EXPECT_NE(rig.Ini().find("Next=42\n"), std::string::npos);
-    EXPECT_EQ(rig.sim.chip->flash[0x1FF0], 41);
+    EXPECT_NE(rig.Ini().find("Next=43\n"), std::string::npos);
+    EXPECT_EQ(rig.sim.chip->flash[0x1FF0], 42);
 
     // Two numbers out at once (two processes), the first one fails.
     SerialCounter counter(rig.app->paths.settingsFile);
@@ -146,13 +150,13 @@ TEST(Serial, TheCounterAdvancesOnlyForChipsThatGotTheirNumber)
     std::string error;
     ASSERT_TRUE(counter.Reserve(rig.options.serial, a, error));
     ASSERT_TRUE(counter.Reserve(rig.options.serial, b, error));
-    EXPECT_EQ(a, 42u);
-    EXPECT_EQ(b, 43u);
+    EXPECT_EQ(a, 43u);
+    EXPECT_EQ(b, 44u);
     ASSERT_TRUE(counter.GiveBack(rig.options.serial, a, error));
     ASSERT_TRUE(counter.Reserve(rig.options.serial, c, error));
-    EXPECT_EQ(c, 42u);
+    EXPECT_EQ(c, 43u);
     ASSERT_TRUE(counter.Reserve(rig.options.serial, c, error));
-    EXPECT_EQ(c, 44u);
+    EXPECT_EQ(c, 45u);
 }
 
 // A number without a place, beyond the memory, over the image's data, or

@@ -24,6 +24,7 @@ TEST(Translate, ComposedLinesInEnglish)
          "Error opening the file !!!: /home/用户/固件.hex: No such file or directory"},
         {"效验和: 0021DE00H   文件 = /tmp/数据/fw.hex", "Checksum: 0021DE00H   File = /tmp/数据/fw.hex"},
         {"序列号 8 没有写入器件, 留给下一个", "Serial number 8 was not written, kept for the next chip"},
+        {"序列号 8 可能已写入器件, 不再使用", "Serial number 8 may be in the chip: it is not used again"},
         {"恢复器件需要确认: 熔丝位将编程 RSTDISBL、取消编程 SPIEN",
          "Restoring needs consent: the fuses would program RSTDISBL, unprogram SPIEN"},
         {"失败 #2 ATMEL/ATMEGA8: 效验器件失败! (34 ms)", "FAIL #2 ATMEL/ATMEGA8: Verify failed! (34 ms)"},

@@ -103,6 +103,16 @@ TEST_F(Cli, EightParallelRunsGetEightNumbersAndEightLogLines)
     EXPECT_NE(ReadFile(dir.File("setup.ini")).find("Next=1008"), std::string::npos);
     r = Run("--simulate --chip ATMEL/ATMEGA8 --load fw.bin --no-serial program");
     EXPECT_EQ(r.out.find("序列号"), std::string::npos) << r.out;
+    // One call, one number: two programming commands would write it twice.
+    for (const char* twice : {"auto auto", "erase program verify program", "program auto"}) {
+        r = Run(std::string("--simulate --chip ATMEL/ATMEGA8 --load fw.bin ") + twice);
+        EXPECT_EQ(r.status, 2) << twice;
+        EXPECT_EQ(r.out, "") << twice;
+        EXPECT_NE(r.err.find("with serial numbers on, a call programs once"), std::string::npos) << r.err;
+    }
+    EXPECT_NE(ReadFile(dir.File("setup.ini")).find("Next=1008"), std::string::npos);
+    r = Run("--simulate --chip ATMEL/ATMEGA8 --load fw.bin --no-serial program program");
+    EXPECT_EQ(r.status, 0) << r.err;
 }
 
 // A number at 0x0 over the image's blank placeholder: erase, program and

@@ -163,7 +163,8 @@ TEST(StationMode, APassAFailAndCancel)
     test::Screenshot(rig.window.get(), "station-fail.png");
     EXPECT_EQ(hint->text().toStdString(), "效验器件失败!  ——  请取出器件");
     EXPECT_EQ(rig.app->failureCount, 1);
-    EXPECT_NE(test::ReadFile(rig.dir.File("setup.ini")).find("Next=8\n"), std::string::npos);  // 8 went back
+    // 8 went out with the flash before the verify failed: used up, not back.
+    EXPECT_NE(test::ReadFile(rig.dir.File("setup.ini")).find("Next=9\n"), std::string::npos);
 
     Click(rig.window.get(), 1028);
     EXPECT_FALSE(rig.window->stationMode());

@@ -87,14 +87,18 @@ bool RunAuto(AppState& app, ProgrammerLink& link)
         return countFailure();
 
     bool allOk = true;
-    for (const char code : codes) {
+    for (size_t i = 0; i < codes.size(); ++i) {
+        const char code = codes[i];
+        // The program step reads its number back unless a verify follows.
+        const bool verifiedLater = std::find(codes.begin() + static_cast<long>(i), codes.end(), '3') != codes.end();
         if (app.link.cancelled)
             break;
         switch (code) {
         case '1':
             // A loaded EEPROM image carries the serial number already.
             allOk &= ops.ProgramFlashStep() &&
-                     (ops.EepromLoaded() ? ops.ProgramEepromStep() : ops.WriteSerialEepromStep());
+                     (ops.EepromLoaded() ? ops.ProgramEepromStep() : ops.WriteSerialEepromStep()) &&
+                     (verifiedLater || ops.CheckSerialStep());
             break;
         case '2':
             allOk &= ops.ReadChip(ChipOperations::ReadLines::AutoStep);

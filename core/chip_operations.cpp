@@ -240,6 +240,18 @@ bool ChipOperations::WriteSerialEepromStep()
     return ok;
 }
 
+bool ChipOperations::CheckSerialStep()
+{
+    const SerialPatch* serial = app_.serial;
+    if (!serial)
+        return true;
+    std::vector<uint8_t> number(serial->bytes.size(), kErasedByte);
+    const MemoryKind kind = serial->eeprom ? MemoryKind::Eeprom : MemoryKind::Flash;
+    const bool ok = link_.ReadMemory(kind, number, serial->address) == 1 && number == serial->bytes;
+    Line(ok ? "效验序列号完成!" : "效验序列号失败!");
+    return ok;
+}
+
 bool ChipOperations::VerifySerialEepromStep()
 {
     const SerialPatch* serial = app_.serial;
@@ -299,6 +311,9 @@ bool ChipOperations::ProgramDevice()
         cycle.Keep();  // as on the wire ever since; a cancel report leaves
         return false;
     }
+    // A chip that was not erased keeps only the bits both images share.
+    if (!CheckSerialStep())
+        return false;
     cycle.Leave();
     Line("编程器件完成!");
     return true;

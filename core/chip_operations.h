@@ -71,6 +71,10 @@ public:
     // without one.
     bool WriteSerialEepromStep();
     bool VerifySerialEepromStep();
+    // After a write that carried the run's number, in flash or EEPROM:
+    // reads the number back, so that no number is reported (and logged) as
+    // written that the chip does not hold. Nothing to do without one.
+    bool CheckSerialStep();
     // Reads flash and (ATMEL) EEPROM; the images and the view take them,
     // and the checksum line says so, only when every read succeeded.
     // The read button announces a NORDIC chip's read in lines of its own;

@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <set>
 #include <sstream>
@@ -246,6 +247,31 @@ TEST(Serial, AVerifyOnItsOwnPassesOverTheChipsNumber)
             EXPECT_FALSE(run.serial());
         }
         EXPECT_EQ(rig.ui.lines.back(), "自动已完成!");
+        EXPECT_NE(rig.Ini().find("Next=69\n"), std::string::npos) << rig.Ini();
+    }
+}
+
+// The program button and an auto run without a verify read the number
+// back: a chip that was not erased holds only the bits both share, and its
+// number is neither reported nor logged as written (nor handed out again).
+TEST(Serial, ANumberTheChipDoesNotHoldIsNotReportedAsWritten)
+{
+    for (const char* how : {"program", "auto 51 on an erased chip", "auto 12"}) {
+        SCOPED_TRACE(how);
+        ProductionRig rig;
+        test::WriteFile(rig.dir.File("setup.ini"), "[SERIAL]\nNext=68\n");
+        rig.options.serial.address = 0x1F00;
+        const bool erased = std::string(how).find("erased") != std::string::npos;
+        if (!erased)
+            std::fill_n(rig.sim.chip->flash.begin() + 0x1F00, 4, 0x00);
+        SetAutoSequence(rig.app->settings, std::string(how).starts_with("auto 51") ? "251" : "212");
+        ProductionRun run(*rig.station, rig.options);
+        bool ok = run.TakeSerial();
+        ok = ok && (std::string(how) == "program" ? rig.ops->ProgramDevice() : RunAuto(*rig.app, *rig.link));
+        EXPECT_EQ(run.Finish(ok), erased);
+        const auto check = std::find(rig.ui.lines.begin(), rig.ui.lines.end(), erased ? "效验序列号完成!" : "效验序列号失败!");
+        EXPECT_NE(check, rig.ui.lines.end());
+        EXPECT_EQ(rig.ui.lines.back(), erased ? "序列号: 68" : "序列号 68 可能已写入器件, 不再使用");
         EXPECT_NE(rig.Ini().find("Next=69\n"), std::string::npos) << rig.Ini();
     }
 }

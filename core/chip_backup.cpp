@@ -132,7 +132,7 @@ bool ChipBackupOperations::ReadWhole(ChipBackup& b)
     const bool lockByte = family.lock == LockKind::LockByte;
     if (lockByte) {
         if (!link_.ReadLock(b.lock)) {
-            Line("读锁定位错误...!");
+            Line(kLockReadFailedLine);
             return failed();
         }
         b.hasLock = true;

@@ -1098,6 +1098,10 @@ Select this chip?</translation>
       <translation>Station mode</translation>
     </message>
     <message>
+      <source>连续自动烧录: 正在烧录 #%1, 请勿取出器件</source>
+      <translation>Station mode: programming chip #%1, do not remove it</translation>
+    </message>
+    <message>
       <source>连续自动烧录: 等待器件</source>
       <translation>Station mode: waiting for a chip</translation>
     </message>

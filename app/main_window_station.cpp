@@ -20,6 +20,7 @@ namespace {
 const QColor kPassColour(0, 150, 0);
 const QColor kFailColour(200, 0, 0);
 const QColor kWaitColour(120, 120, 120);
+const QColor kBusyColour(0, 90, 170);
 
 // The controls that would drive the programmer beside the station or
 // change what it writes: the buttons and the menu items.
@@ -117,6 +118,14 @@ void MainWindow::SetStationMode(bool on)
         }
         station_.BeginOperation();
         watch_ = std::make_unique<ChipWatch>(station_, production_);
+        watch_->onRunStart = [this](int chip) {
+            // The run holds the event loop only through its progress: the
+            // banner is painted now, not when the run is over.
+            ShowStationState(Tr("连续自动烧录: 正在烧录 #%1, 请勿取出器件").arg(chip), kBusyColour);
+            stationHint_->setText(lastChipResult_);
+            stationLabel_->repaint();
+            stationHint_->repaint();
+        };
         LockForStation(true);
         lastChipResult_.clear();
         cancel->setEnabled(true);

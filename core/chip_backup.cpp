@@ -128,17 +128,21 @@ bool ChipBackupOperations::ReadWhole(ChipBackup& b)
         return false;
     };
     std::memcpy(b.signature, p.signature, 3);
-    // The lock byte, which the backup writes back last.
-    const bool lockByte = family.lock == LockKind::LockByte;
-    if (lockByte) {
-        if (!link_.ReadLock(b.lock)) {
-            Line("读锁定位错误...!");
+    // The lock byte, which the backup writes back last; an AT89's lock
+    // bits only say whether the chip can be read at all.
+    if (family.lock != LockKind::None) {
+        uint8_t lock = 0;
+        if (!link_.ReadLock(lock)) {
+            Line(kLockReadFailedLine);
             return failed();
         }
-        b.hasLock = true;
+        if (family.lock == LockKind::LockByte) {
+            b.lock = lock;
+            b.hasLock = true;
+        }
         // Such a chip reads back anything but its contents.
-        if ((b.lock & kLockBitLb2) == 0) {
-            Line(Format("器件已加密 (锁定位 %02X): FLASH和EEPROM读不出来, 不能备份!", b.lock));
+        if (ReadProtected(family, lock)) {
+            Line(Format("器件已加密 (锁定位 %02X): FLASH和EEPROM读不出来, 不能备份!", lock));
             cycle.Leave();
             return false;
         }

@@ -276,6 +276,18 @@ bool ChipOperations::BlankRead(std::vector<uint8_t>& flash, std::vector<uint8_t>
     return flashOk && eepromOk;
 }
 
+ChipOperations::Readable ChipOperations::ChipReadable(uint8_t& lock)
+{
+    const FamilyTraits& family = Family();
+    if (!IsDrivenChip(app_.profile) || family.lock == LockKind::None)
+        return Readable::Yes;
+    if (!link_.ReadLock(lock)) {
+        Line(kLockReadFailedLine);
+        return Readable::Unknown;
+    }
+    return ReadProtected(family, lock) ? Readable::Protected : Readable::Yes;
+}
+
 bool ChipOperations::BlankVerdict(bool readOk, const std::vector<uint8_t>& flash,
                                   const std::vector<uint8_t>& eeprom)
 {
@@ -284,9 +296,23 @@ bool ChipOperations::BlankVerdict(bool readOk, const std::vector<uint8_t>& flash
         Line("效验器件失败!");
         return false;
     }
-    const bool blank = IsImageBlank(flash, eeprom);
-    Line(blank ? "效验器件已完成!" : "效验器件失败,器件不为空!");
-    return blank;
+    if (!IsImageBlank(flash, eeprom)) {
+        Line("效验器件失败,器件不为空!");
+        return false;
+    }
+    uint8_t lock = 0;
+    switch (ChipReadable(lock)) {
+    case Readable::Yes:
+        break;
+    case Readable::Protected:
+        Line(kBlankButLockedLine);
+        return false;
+    case Readable::Unknown:
+        Line("效验器件失败!");
+        return false;
+    }
+    Line("效验器件已完成!");
+    return true;
 }
 
 bool ChipOperations::BlankCheckStep()
@@ -347,6 +373,14 @@ bool ChipOperations::ReadChip(ReadLines lines)
         const bool eepromOk = !family.hasEeprom || ReadEepromStep(eeprom);
         ok = flashOk && eepromOk;
     }
+    // Only a chip that read all 0xFF may be a locked one.
+    if (ok && IsImageBlank(flash, eeprom)) {
+        uint8_t lock = 0;
+        const Readable readable = ChipReadable(lock);
+        if (readable == Readable::Protected)
+            app_.AddStatusLine(Format(kReadProtectedLine, lock));
+        ok = readable == Readable::Yes;
+    }
     if (ok) {
         std::copy(flash.begin(), flash.end(), app_.buffer.flash.begin());
         if (family.hasEeprom && !eeprom.empty()) {
@@ -393,8 +427,10 @@ bool ChipOperations::BlankCheckDevice()
     std::vector<uint8_t> flash(UsedFlash(app_.profile), 0xFF);
     std::vector<uint8_t> eeprom(UsedEeprom(app_.profile), 0xFF);
     const bool readOk = BlankRead(flash, eeprom);
+    // Inside the cycle: the verdict may read the lock bits.
+    const bool blank = BlankVerdict(readOk, flash, eeprom);
     cycle.Leave();
-    return BlankVerdict(readOk, flash, eeprom);
+    return blank;
 }
 
 }  // namespace morsk

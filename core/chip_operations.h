@@ -17,6 +17,12 @@ namespace morsk {
 // The read operation's last line when a read failed; the images are then
 // as they were.
 inline constexpr char kReadFailedLine[] = "读器件失败!";
+// A chip whose lock bits deny reading reads all 0xFF whatever it holds:
+// the read and the blank check fail then instead of taking that for its
+// contents.
+inline constexpr char kReadProtectedLine[] = "器件已加密 (锁定位 %02X): FLASH和EEPROM读不出来!";
+inline constexpr char kBlankButLockedLine[] = "效验器件失败,器件已加密!";
+inline constexpr char kLockReadFailedLine[] = "读锁定位错误...!";
 // After a wrong signature: the chips of the list that have it.
 inline constexpr char kSocketHoldsLine[] = "插座中的器件是: ";
 // After the user stopped an operation; the second when it had already
@@ -102,6 +108,12 @@ private:
     // with EEPROM); a chip of another maker is not written.
     bool WritesEeprom() const { return IsDrivenChip(app_.profile) && Family().hasEeprom; }
     bool BlankRead(std::vector<uint8_t>& flash, std::vector<uint8_t>& eeprom);
+    // After a read that gave only 0xFF: the lock bits allow reading the
+    // chip back, so those are its contents. Reads the lock only for a
+    // family that has one; a failed lock read is reported and allows
+    // nothing.
+    enum class Readable { Yes, Protected, Unknown };
+    Readable ChipReadable(uint8_t& lock);
     bool BlankVerdict(bool readOk, const std::vector<uint8_t>& flash, const std::vector<uint8_t>& eeprom);
     bool CompareFlash();
     // Empty when the chip matches; else the verdict line.

@@ -75,6 +75,8 @@ WatchEvent ChipWatch::RunChip(const std::string& signature)
     app.link.cancelled = false;
     app.link.cancelReported = false;
     app.link.chipChanged = false;
+    if (onRunStart)
+        onRunStart(event.chip);
     bool ok;
     {
         ProductionRun run(station_, options_);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -42,6 +43,9 @@ public:
 
     // One poll, and at most one auto run.
     WatchEvent Poll();
+    // Called with the chip's number just before its auto run starts, so
+    // that the caller can say that a chip is being written.
+    std::function<void(int chip)> onRunStart;
     bool armed() const { return armed_; }
 
 private:

@@ -34,7 +34,7 @@ LineOutcome ClassifyStatusLine(const std::string& line)
     for (const char* end : {"错误...!", "失败...!", "失败!", "找不到器件!", kProgrammerInitFailedLine, "器件不为空!",
                             kNothingWrittenLine, kNotInDeviceListLine, "不能备份!", kProgrammerInUseLine,
                             kSettingsNotSavedLine, kUnsupportedLine, kLockUnsupportedLine, kNoFusesLine,
-                            kLockSkippedLine})
+                            kLockSkippedLine, kBlankButLockedLine})
         if (EndsWith(line, end))
             return LineOutcome::Failure;
     // Refusals and failures that carry a name, a number or a reason: known
@@ -43,7 +43,7 @@ LineOutcome ClassifyStatusLine(const std::string& line)
                                "备份文件打开错误 !!!: %s: %s", "不是器件备份文件: %s: %s",
                                "备份文件 %s 的器件ID是 %s%s, 不是所选器件 %s 的!", "取不到序列号: ",
                                "失败 #%d %s: %s (%lld ms)", "不是所选的器件, 没有编程: 器件ID:", kLockFailedLine,
-                               kImageBeyondChipLine, kVerifyBeyondChipLine})
+                               kImageBeyondChipLine, kVerifyBeyondChipLine, kReadProtectedLine})
         if (StartsLike(line, format))
             return LineOutcome::Failure;
     if (line.find(" 没能退回: ") != std::string::npos || line.find(kLockStepMismatch) != std::string::npos)

@@ -36,6 +36,21 @@ const FamilyTraits kFamilies[] = {
 
 }  // namespace
 
+bool ReadProtected(const FamilyTraits& family, uint8_t lock)
+{
+    switch (family.lock) {
+    case LockKind::LockByte:
+        return (lock & kLockBitLb2) == 0;  // a programmed bit reads 0
+    case LockKind::LockModes:
+        // A programmed bit reads 1; all high is the data line with nothing
+        // driving it, not an answer.
+        return lock != 0xFF && (lock & kAt89ReadLb2) != 0;
+    case LockKind::None:
+        break;
+    }
+    return false;
+}
+
 const FamilyTraits* TraitsOf(uint8_t family)
 {
     return family < std::size(kFamilies) ? &kFamilies[family] : nullptr;

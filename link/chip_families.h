@@ -68,6 +68,11 @@ struct FamilyTraits {
     }
 };
 
+// The lock bits read from a chip of the family (ProgrammerLink::ReadLock)
+// deny reading its flash and EEPROM back: such a chip reads all 0xFF
+// whatever it holds. False for a family without a lock.
+bool ReadProtected(const FamilyTraits& family, uint8_t lock);
+
 // The row of a family; null for a family the table does not know.
 const FamilyTraits* TraitsOf(uint8_t family);
 // The row of the profile's family: a chip of another maker takes the AVR

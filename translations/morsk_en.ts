@@ -310,6 +310,10 @@ Which one is in the socket?</translation>
       <translation>Chip backups (*.HEX) (*.[Hh][Ee][Xx])</translation>
     </message>
     <message>
+      <source>器件已加密 (锁定位 %02X): FLASH和EEPROM读不出来!</source>
+      <translation>The chip is locked (lock bits %02X): flash and EEPROM cannot be read!</translation>
+    </message>
+    <message>
       <source>器件已加密 (锁定位 %02X): FLASH和EEPROM读不出来, 不能备份!</source>
       <translation>The chip is locked (lock byte %02X): flash and EEPROM cannot be read, no backup made!</translation>
     </message>
@@ -642,6 +646,10 @@ Select this chip?</translation>
     <message>
       <source>效验器件失败,器件不为空!</source>
       <translation>Blank check failed, the chip is not blank!</translation>
+    </message>
+    <message>
+      <source>效验器件失败,器件已加密!</source>
+      <translation>Blank check failed, the chip is locked!</translation>
     </message>
     <message>
       <source>效验器件完成!</source>
@@ -1092,6 +1100,10 @@ Select this chip?</translation>
     <message>
       <source>连续自动烧录</source>
       <translation>Station mode</translation>
+    </message>
+    <message>
+      <source>连续自动烧录: 正在烧录 #%1, 请勿取出器件</source>
+      <translation>Station mode: programming chip #%1, do not remove it</translation>
     </message>
     <message>
       <source>连续自动烧录: 等待器件</source>

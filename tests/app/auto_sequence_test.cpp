@@ -132,15 +132,16 @@ TEST(AutoSequence, SecurityAndProtectLockTheChipLast)
         wire.pop_back();
         EXPECT_EQ(wire, c.lockWire);
         EXPECT_EQ(rig.sim.chip->lock, c.lock);
-        // The flash holds the image, but it no longer reads back, nor
-        // verifies, and a write changes nothing.
+        // The flash holds the image, but it no longer reads back (the read
+        // fails and keeps the buffer, not the 0xFF it got), nor verifies,
+        // and a write changes nothing.
         EXPECT_EQ(rig.sim.chip->flash, image);
         rig.ui.lines.clear();
-        EXPECT_TRUE(rig.ops->ReadDevice());
-        EXPECT_NE(std::vector<uint8_t>(rig.app->buffer.flash.begin(),
+        EXPECT_FALSE(rig.ops->ReadDevice());
+        EXPECT_EQ(rig.ui.lines.back(), kReadFailedLine);
+        EXPECT_EQ(std::vector<uint8_t>(rig.app->buffer.flash.begin(),
                                        rig.app->buffer.flash.begin() + rig.app->profile.flashSize),
                   image);
-        EXPECT_TRUE(AllErased(std::span<const uint8_t>(rig.app->buffer.flash).first(rig.app->profile.flashSize)));
         rig.FillFlash(rig.app->profile.flashSize, 5);
         EXPECT_FALSE(rig.ops->VerifyDevice());
         EXPECT_EQ(rig.ui.lines.back(), "效验器件失败!");

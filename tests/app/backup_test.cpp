@@ -171,14 +171,26 @@ TEST(Backup, AnotherChipGetsNothing)
 
 TEST(Backup, AReadProtectedChipIsNotBackedUp)
 {
-    test::Rig rig("ATMEGA8");
-    test::TempDir dir;
-    const uint8_t fuses[3] = {0xE1, 0xD9, 0xFF};
-    Scramble(*rig.sim.chip, 9, fuses, 0xFC);
-    EXPECT_FALSE(rig.station->backups().BackupDevice(dir.File("x.hex")));
-    EXPECT_EQ(rig.ui.lines, (Lines{"器件ID:1E 93 07", "器件已加密 (锁定位 FC): FLASH和EEPROM读不出来, 不能备份!",
-                                   "备份器件失败!"}));
-    EXPECT_FALSE(std::filesystem::exists(dir.File("x.hex")));
+    // An AT89 in mode 3 reads its lock bits back as 1s.
+    const struct {
+        const char* device;
+        const char* id;
+        const char* lockBits;
+    } cases[] = {{"ATMEGA8", "1E 93 07", "FC"}, {"AT89S52", "1E 52 06", "0C"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.device);
+        test::Rig rig(c.device);
+        test::TempDir dir;
+        const uint8_t fuses[3] = {0xE1, 0xD9, 0xFF};
+        Scramble(*rig.sim.chip, 9, fuses, 0xFC);
+        EXPECT_FALSE(rig.station->backups().BackupDevice(dir.File("x.hex")));
+        EXPECT_EQ(rig.ui.lines,
+                  (Lines{std::string("器件ID:") + c.id,
+                         std::string("器件已加密 (锁定位 ") + c.lockBits + "): FLASH和EEPROM读不出来, 不能备份!",
+                         "备份器件失败!"}));
+        EXPECT_FALSE(std::filesystem::exists(dir.File("x.hex")));
+        EXPECT_FALSE(rig.sim.enabled());
+    }
 }
 
 // Whether programming mode is left after each way a backup or a restore

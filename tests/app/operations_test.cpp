@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <functional>
 
+#include "auto_sequence.h"
+#include "settings.h"
 #include "sim_rig.h"
+#include "status_outcome.h"
 
 namespace morsk {
 namespace {
@@ -93,10 +96,12 @@ TEST(ChipOperations, TranscriptsOnAHealthyChip)
         {"AT89S52", Op::Verify, {"器件ID:1E 52 06", "效验器件完成!"}, "1 13 5 3x3 4x41 2"},
         {"NRF24LE1", Op::Verify, {"器件ID:00 00 00", "NORDIC 器件无法通过ID区分: 请确认插座中是 NRF24LE1", "效验器件完成!"}, "1 14 5 3x3 4x82 2"},
 
+        // A chip that reads blank may be a locked one: its lock bits are read
+        // last (the 3 before the leave).
         {"ATMEGA8", Op::Blank, {"器件ID:1E 93 07", "读FLASH...", "读FLASH成功!", "读EEPROM...", "读EEPROM成功!", "效验器件已完成!"},
-         "1 12 5 3x3 4x41 7x3 2"},
-        {"AVR-NOEE", Op::Blank, {"器件ID:1E 93 07", "读FLASH...", "读FLASH成功!", "效验器件已完成!"}, "1 12 5 3x3 4x41 2"},
-        {"AT89S52", Op::Blank, {"器件ID:1E 52 06", "读FLASH...", "读FLASH成功!", "效验器件已完成!"}, "1 13 5 3x3 4x41 2"},
+         "1 12 5 3x3 4x41 7x3 3 2"},
+        {"AVR-NOEE", Op::Blank, {"器件ID:1E 93 07", "读FLASH...", "读FLASH成功!", "效验器件已完成!"}, "1 12 5 3x3 4x41 3 2"},
+        {"AT89S52", Op::Blank, {"器件ID:1E 52 06", "读FLASH...", "读FLASH成功!", "效验器件已完成!"}, "1 13 5 3x3 4x41 3 2"},
         {"NRF24LE1", Op::Blank, {"器件ID:00 00 00", "NORDIC 器件无法通过ID区分: 请确认插座中是 NRF24LE1", "效验NORDIC FLASH成功!", "效验器件已完成!"}, "1 14 5 3x3 4x82 2"},
     };
     for (const Transcript& c : cases) {
@@ -198,6 +203,10 @@ TEST(ChipOperations, FailureRows)
          {"器件ID:1E 93 07", "读FLASH...", "读FLASH错误...!", "读EEPROM...", "读EEPROM成功!", "读器件失败!"}, true},
         {"not blank", Op::Blank, [](Rig& r) { const uint8_t z = 0; r.sim.chip->WriteEeprom(511, &z, 1); },
          {"器件ID:1E 93 07", "读FLASH...", "读FLASH成功!", "读EEPROM...", "读EEPROM成功!", "效验器件失败,器件不为空!"}, true},
+        // The lock bits of a chip that read blank could not be read.
+        {"blank check cannot read the lock", Op::Blank,
+         [](Rig& r) { r.sim.fault = TransferFault::Error; r.sim.faultAt = r.sim.transfers + 51; },
+         {"器件ID:1E 93 07", "读FLASH...", "读FLASH成功!", "读EEPROM...", "读EEPROM成功!", "读锁定位错误...!", "效验器件失败!"}, true},
         {"blank check cannot read", Op::Blank,
          [](Rig& r) { r.sim.fault = TransferFault::Error; r.sim.faultAt = r.sim.transfers + 8; },
          {"器件ID:1E 93 07", "读FLASH...", "读FLASH错误...!", "读EEPROM...", "读EEPROM成功!", "效验器件失败!"}, true},
@@ -277,6 +286,78 @@ TEST(ChipOperations, AFailedReadLeavesTheBufferAsItWas)
     EXPECT_EQ(rig.app->buffer.flash, before.flash);
     EXPECT_EQ(rig.app->buffer.view, before.view);
     EXPECT_EQ(rig.ui.fileLine, fileLine);
+}
+
+// A chip locked by the auto run's lock step reads all 0xFF, which is not
+// what it holds: the blank check and the read say so and fail, the images
+// stay as they were, and an erase makes it blank again.
+TEST(ChipOperations, ALockedChipIsNeitherBlankNorRead)
+{
+    const struct {
+        const char* device;
+        const char* lockRun;  // erase, program, verify, lock
+        Lines readLines;      // what the read gets before the verdict
+        const char* lockBits;
+    } cases[] = {
+        {"ATMEGA8", "45136", {"器件ID:1E 93 07", "读FLASH...", "读FLASH成功!", "读EEPROM...", "读EEPROM成功!"}, "FC"},
+        {"AT89S52", "45137", {"器件ID:1E 52 06", "读FLASH...", "读FLASH成功!"}, "0C"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.device);
+        Rig rig(c.device);
+        const ChipProfile& p = rig.app->profile;
+        rig.FillFlash(p.flashSize, 3);
+        SetAutoSequence(rig.app->settings, c.lockRun);
+        ASSERT_TRUE(RunAuto(*rig.app, *rig.link));
+        ASSERT_TRUE(rig.sim.chip->ReadLocked());
+
+        // Another file in the buffer, which nothing below may replace.
+        rig.FillFlash(p.flashSize, 9);
+        rig.app->buffer.eeprom[3] = 0x33;
+        ComposeView(rig.app->buffer, p);
+        rig.app->file.shownPath = "/work/other.hex";
+        RefreshChecksum(*rig.app);
+        const DataBuffer before = rig.app->buffer;
+        const std::string fileLine = rig.ui.fileLine;
+        const auto unchanged = [&] {
+            EXPECT_EQ(rig.app->buffer.flash, before.flash);
+            EXPECT_EQ(rig.app->buffer.eeprom, before.eeprom);
+            EXPECT_EQ(rig.app->buffer.view, before.view);
+            EXPECT_EQ(rig.ui.fileLine, fileLine);
+        };
+        const std::string locked = std::string("器件已加密 (锁定位 ") + c.lockBits + "): FLASH和EEPROM读不出来!";
+        const struct {
+            const char* name;
+            std::function<bool()> run;
+            Lines verdict;
+        } ways[] = {
+            {"blank button", [&] { return rig.ops->BlankCheckDevice(); }, {kBlankButLockedLine}},
+            {"read button", [&] { return rig.ops->ReadDevice(); }, {locked, kReadFailedLine}},
+            {"auto blank check", [&] { SetAutoSequence(rig.app->settings, "14"); return RunAuto(*rig.app, *rig.link); },
+             {kBlankButLockedLine, kAutoFailedLine}},
+            {"auto read", [&] { SetAutoSequence(rig.app->settings, "12"); return RunAuto(*rig.app, *rig.link); },
+             {locked, kAutoFailedLine}},
+        };
+        for (const auto& way : ways) {
+            SCOPED_TRACE(way.name);
+            rig.ui.lines.clear();
+            EXPECT_FALSE(way.run());
+            Lines expected = c.readLines;
+            expected.insert(expected.end(), way.verdict.begin(), way.verdict.end());
+            EXPECT_EQ(rig.ui.lines, expected);
+            EXPECT_EQ(ClassifyStatusLine(way.verdict.front()), LineOutcome::Failure);
+            EXPECT_FALSE(rig.sim.enabled());  // programming mode left
+            unchanged();
+        }
+
+        // Erased, the lock bits are clear: blank again, and read.
+        ASSERT_TRUE(rig.ops->EraseDevice());
+        rig.ui.lines.clear();
+        EXPECT_TRUE(rig.ops->BlankCheckDevice());
+        EXPECT_EQ(rig.ui.lines.back(), "效验器件已完成!");
+        EXPECT_TRUE(rig.ops->ReadDevice());
+        EXPECT_EQ(rig.ui.lines.back(), "读器件已完成!");
+    }
 }
 
 TEST(ChipOperations, BlankCheckLeavesTheLoadedImagesAlone)

@@ -61,6 +61,11 @@ TEST(StatusOutcome, EveryLineTheCoreEmitsHasItsColour)
         {"序列号 12 没能退回: disk full", O::Failure},
         {std::string(kLogFailedLine) + "/tmp/log.csv: disk full", O::Failure},
         {Format("器件已加密 (锁定位 %02X): FLASH和EEPROM读不出来, 不能备份!", 0xFC), O::Failure},
+        // A locked chip reads all 0xFF: neither read nor blank.
+        {Format(kReadProtectedLine, 0xFC), O::Failure},
+        {Format(kReadProtectedLine, 0x0C), O::Failure},
+        {kBlankButLockedLine, O::Failure},
+        {kLockReadFailedLine, O::Failure},
         {Format("备份文件保存失败!: %s: %s", "/tmp/b.hex", "No space left on device"), O::Failure},
         {Format("备份文件打开错误 !!!: %s: %s", "/tmp/b.hex", "No such file"), O::Failure},
         {Format("不是器件备份文件: %s: %s", "/tmp/b.hex", "no header"), O::Failure},

@@ -1,11 +1,14 @@
 // Identifying the chip in the socket, and backing it up and restoring it,
 // from the window.
+#include <QAbstractItemModel>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 
+#include <algorithm>
 #include <random>
 
 #include "chip_backup.h"
@@ -142,7 +145,19 @@ TEST(StationMode, APassAFailAndCancel)
     EXPECT_TRUE(Control<QPushButton>(rig.window.get(), 1028)->isEnabled());
     QLabel* label = rig.window->stationLabel();
     auto* hint = rig.window->findChild<QLabel*>(QStringLiteral("stationHint"));
+    // The banner as each status line of a run arrives: the chip is being
+    // written, not waited for.
+    std::vector<std::string> banners;
+    auto* list = Control<QListWidget>(rig.window.get(), 1022);
+    QObject::connect(list->model(), &QAbstractItemModel::rowsInserted, label, [&] {
+        if (banners.empty())
+            test::Screenshot(rig.window.get(), "station-busy.png");
+        banners.push_back(label->text().toStdString());
+    });
     ASSERT_TRUE(QTest::qWaitFor([&] { return label->text().startsWith(QStringLiteral("通过")); }, 5000));
+    ASSERT_FALSE(banners.empty());
+    EXPECT_EQ(banners.front(), "连续自动烧录: 正在烧录 #1, 请勿取出器件");
+    EXPECT_EQ(std::count(banners.begin(), banners.end(), "连续自动烧录: 等待器件"), 0);
     EXPECT_EQ(label->text().toStdString(), "通过  #1   序列号 7");
     test::Screenshot(rig.window.get(), "station-pass.png");
     EXPECT_EQ(sim->chip->flash[0x1FF0], 7);
@@ -158,7 +173,10 @@ TEST(StationMode, APassAFailAndCancel)
     EXPECT_EQ(hint->text().toStdString(), "通过  #1   序列号 7  ——  请放入下一个器件");
     Socket(sim, "ATMEGA8");
     std::fill(sim->chip->flash.begin(), sim->chip->flash.end(), 0x00);  // not erased: its verify fails
+    banners.clear();
     ASSERT_TRUE(QTest::qWaitFor([&] { return label->text().startsWith(QStringLiteral("失败")); }, 5000));
+    ASSERT_FALSE(banners.empty());
+    EXPECT_EQ(banners.front(), "连续自动烧录: 正在烧录 #2, 请勿取出器件");
     EXPECT_EQ(label->text().toStdString(), "失败  #2");
     test::Screenshot(rig.window.get(), "station-fail.png");
     EXPECT_EQ(hint->text().toStdString(), "效验器件失败!  ——  请取出器件");

@@ -142,6 +142,27 @@ TEST(Signature, EmptySocketPerFamily)
     }
 }
 
+// Which lock bits, as each family reads them back, deny reading the chip:
+// AVR LB2 programmed (0); AT89 LB2 programmed (a 1 in bit 3), but not
+// all high, which is no answer at all.
+TEST(FamilyTraits, ReadProtectedLockBits)
+{
+    struct Case {
+        uint8_t family;
+        uint8_t lock;
+        bool protectedRead;
+    } cases[] = {
+        {kFamilyAvr, 0xFF, false},   {kFamilyAvr, 0xFE, false},  // LB1 only: no writing, reads still true
+        {kFamilyAvr, 0xFC, true},    {kFamilyAvr, 0xFD, true},   {kFamilyAvr, 0x00, true},
+        {kFamilyAt89, 0x00, false},  {kFamilyAt89, 0x04, false},  // mode 2
+        {kFamilyAt89, 0x0C, true},   {kFamilyAt89, 0x1C, true},   {kFamilyAt89, 0xFF, false},
+        {kFamilyNordic, 0x00, false}, {kFamilyNordic, 0xFC, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ReadProtected(*TraitsOf(c.family), c.lock), c.protectedRead)
+            << int(c.family) << " " << int(c.lock);
+}
+
 // A cycle leaves programming mode once, however it ends; a cycle that
 // could not enter sends no disconnect; one kept entered sends none.
 TEST(ProgrammingCycle, LeavesOnceAndOnlyWhenEntered)

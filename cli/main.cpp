@@ -78,6 +78,8 @@ SettingsPaths DataPaths(const Options& options)
         std::fprintf(stderr, "morsk-cli: %s\n", Translate(Format(kDataFolderLine, folder.userFolder.c_str())).c_str());
     if (folder.shippedList && !options.deviceList)
         std::fprintf(stderr, "morsk-cli: %s\n", Translate(Format(kShippedListLine, paths.deviceList.c_str())).c_str());
+    if (!folder.searched.empty() && !options.deviceList)
+        std::fprintf(stderr, "morsk-cli: %s\n", Translate(DataFolderLines(folder).back()).c_str());
     return paths;
 }
 

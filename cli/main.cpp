@@ -159,7 +159,7 @@ int main(int argc, char** argv)
         return kExitUsage;
     }
     if (options.skipBlank)
-        app.settings.skipBlank = true;  // for this call only; setup.ini is never written
+        app.settings.skipBlank = true;  // for this call only; never saved
     ProductionOptions production;
     if (std::string why; !ReadProductionOptions(app.paths.settingsFile, production, why)) {
         std::fprintf(stderr, "morsk-cli: %s: %s\n", app.paths.settingsFile.c_str(), why.c_str());

@@ -182,6 +182,12 @@ int main(int argc, char** argv)
                      command.c_str());
         return kExitUsage;
     }
+    // A file is fitted to the chip's sizes: without a chip there are none.
+    if (!options.chipAuto && !options.loads.empty() && !app.profileLoaded) {
+        std::fprintf(stderr, "morsk-cli: %s\n", NoChipText(app).c_str());
+        app.AddStatusLine(kUnsupportedLine);
+        return kExitFailed;
+    }
     // With --chip auto the files are checked against the identified chip.
     if (!options.chipAuto)
         if (const int status = LoadFiles(app, options.loads); status >= 0)
@@ -230,6 +236,8 @@ int main(int argc, char** argv)
             break;
         const CommandSpec& spec = *FindCommandSpec(cmd[0]);
         if (spec.usesChip && !spec.anyChip && !ChipCommandsAllowed(app)) {
+            if (!app.profileLoaded)
+                std::fprintf(stderr, "morsk-cli: %s\n", NoChipText(app).c_str());
             app.AddStatusLine(kUnsupportedLine);
             status = kExitFailed;
             break;

@@ -24,6 +24,8 @@ struct ProductionOptions {
 inline constexpr char kLogSection[] = "LOG";
 // Before the reason: the run's log line could not be written.
 inline constexpr char kLogFailedLine[] = "生产记录写入失败!: ";
+// A new next number that the production log shows on a chip already.
+inline constexpr char kSerialUsedLine[] = "序列号 %llu 已写入过器件 (生产记录 %s)";
 
 // [SERIAL] and [LOG] File= of setup.ini. False, with the reason, for a
 // [SERIAL] value that cannot be used.

@@ -155,6 +155,7 @@ TEST(FuseDialog, NoChipOpensNoDialog)
         EXPECT_FALSE(opened) << round;
         EXPECT_EQ(rig.StatusLines().back(), kUnsupportedLine) << round;
     }
+    test::Screenshot(rig.window.get(), "no-chip-fuses.png");
 }
 
 TEST(FuseDialog, ALayoutLeavesNothingOfTheLastOne)

@@ -112,6 +112,9 @@ int main(int argc, char** argv)
         std::error_code ec;
         std::filesystem::current_path(folder.userFolder, ec);
         if (ec) {
+            // Not made when there was no device list to seed it with.
+            if (!folder.searched.empty())
+                std::fprintf(stderr, "morsk: %s\n", DataFolderLines(folder).back().c_str());
             std::fprintf(stderr, "morsk: cannot work in %s: %s\n", folder.userFolder.c_str(), ec.message().c_str());
             return 2;
         }

@@ -352,7 +352,7 @@ void MainWindow::Connect()
     onClick(1018, [this] { EditAutoSequence(); });
     onClick(1021, [this] { EditOptions(); });
     onClick(1008, [this] { EditBuffer(); });
-    onClick(1031, [this] { fuseDialog_->Open(); });
+    onClick(1031, [this] { OpenFuseDialog(); });
     onMenu(32771, [this] { LoadFileFromDialog(); });
     onMenu(32781, [this] { SaveFileFromDialog(); });
     onMenu(32772, [this] { close(); });
@@ -367,7 +367,7 @@ void MainWindow::Connect()
     });
     onClick(1032, [this] { ResetCountersAsked(); });
     onMenu(1018, [this] { EditAutoSequence(); });
-    onMenu(32780, [this] { fuseDialog_->Open(); });
+    onMenu(32780, [this] { OpenFuseDialog(); });
     onMenu(32784, [this] { aboutDialog_->exec(); });
 }
 

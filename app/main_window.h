@@ -148,6 +148,8 @@ private:
     // The chip in the socket, whole-chip backup and restore
     // (main_window_chip.cpp).
     void IdentifyChipInWindow();
+    // Not for a stored choice that names no chip: there are no fuses to show.
+    void OpenFuseDialog();
     void BackupChip();
     void RestoreChip();
     // Serial numbers, the production log and station mode

@@ -6,6 +6,7 @@
 #include <QInputDialog>
 #include <QMessageBox>
 
+#include "fuse_dialog.h"
 #include "identify.h"
 #include "text_util.h"
 
@@ -54,6 +55,15 @@ void MainWindow::IdentifyChipInWindow()
     // Exactly as the device dialog's OK.
     ChangeChip(app_, chosen->manufIndex, chosen->deviceIndex);
     station_.session().SelectedChipChanged();
+}
+
+void MainWindow::OpenFuseDialog()
+{
+    if (!app_.profileLoaded) {
+        app_.AddStatusLine(kUnsupportedLine);
+        return;
+    }
+    fuseDialog_->Open();
 }
 
 void MainWindow::BackupChip()

@@ -1,5 +1,6 @@
 #include "data_folder.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -27,9 +28,11 @@ bool IsFile(const fs::path& path)
 
 DataFolderEnv DataFolderEnvOfProcess()
 {
-    DataFolderEnv env{Env("MORSK_HOME"), Env("HOME"), Env("MORSK_DATA_DIR")};
-    if (env.shippedDir.empty())
+    DataFolderEnv env{Env("MORSK_HOME"), Env("HOME"), Env("MORSK_DATA_DIR"), ""};
+    if (env.shippedDir.empty()) {
         env.shippedDir = MORSK_SHIPPED_DIR;
+        env.fallbackShippedDir = MORSK_SOURCE_DATA_DIR;
+    }
     return env;
 }
 
@@ -37,7 +40,10 @@ DataFolder FindDataFolder(const std::string& workDir, const DataFolderEnv& env, 
 {
     DataFolder out;
     const SettingsPaths here = BuildPaths(workDir);
-    const fs::path shipped = fs::path(env.shippedDir) / "Device.csv";
+    fs::path shipped = fs::path(env.shippedDir) / "Device.csv";
+    if (!IsFile(shipped) && !env.fallbackShippedDir.empty() &&
+        IsFile(fs::path(env.fallbackShippedDir) / "Device.csv"))
+        shipped = fs::path(env.fallbackShippedDir) / "Device.csv";
     if (!userFolder && (IsFile(here.deviceList) || IsFile(here.settingsFile))) {
         out.paths = here;
     } else if (env.morskHome.empty() && env.home.empty()) {
@@ -48,8 +54,10 @@ DataFolder FindDataFolder(const std::string& workDir, const DataFolderEnv& env, 
         // Absolute: the window moves into it.
         const fs::path dir =
             fs::absolute(env.morskHome.empty() ? fs::path(env.home) / ".morsk" : fs::path(env.morskHome), ec);
-        fs::create_directories(dir, ec);
         const fs::path list = dir / "Device.csv";
+        // An empty folder would only hide what is missing.
+        if (IsFile(shipped) || fs::exists(dir, ec))
+            fs::create_directories(dir, ec);
         if (!IsFile(list) && IsFile(shipped))
             fs::copy_file(shipped, list, ec);
         out.paths = BuildPaths(dir.string());
@@ -59,6 +67,17 @@ DataFolder FindDataFolder(const std::string& workDir, const DataFolderEnv& env, 
     if (!IsFile(out.paths.deviceList) && IsFile(shipped)) {
         out.paths.deviceList = shipped.string();
         out.shippedList = true;
+    }
+    if (!IsFile(out.paths.deviceList)) {
+        std::error_code ec;
+        for (const fs::path& p : {fs::path(here.deviceList), fs::path(out.paths.deviceList),
+                                  fs::path(env.shippedDir) / "Device.csv",
+                                  env.fallbackShippedDir.empty() ? fs::path()
+                                                                 : fs::path(env.fallbackShippedDir) / "Device.csv"}) {
+            const std::string name = p.empty() ? "" : fs::absolute(p, ec).lexically_normal().string();
+            if (!name.empty() && std::find(out.searched.begin(), out.searched.end(), name) == out.searched.end())
+                out.searched.push_back(name);
+        }
     }
     return out;
 }
@@ -70,6 +89,12 @@ std::vector<std::string> DataFolderLines(const DataFolder& folder)
         lines.push_back(Format(kDataFolderLine, folder.userFolder.c_str()));
     if (folder.shippedList)
         lines.push_back(Format(kShippedListLine, folder.paths.deviceList.c_str()));
+    if (!folder.searched.empty()) {
+        std::string where;
+        for (const std::string& path : folder.searched)
+            where += (where.empty() ? "" : ", ") + path;
+        lines.push_back(Format(kNoDeviceListLine, where.c_str()));
+    }
     return lines;
 }
 

@@ -61,8 +61,8 @@ const char kFilesText[] =
     "The device list as shipped.\n"
     ".TP\n"
     ".I ~/.morsk/setup.ini\n"
-    "The chosen chip, the auto sequence and the options, when the current\n"
-    "folder has no files of its own.\n"
+    "The chosen chip, the auto sequence, the options and the serial number\n"
+    "counter, when the current folder has no files of its own.\n"
     ".TP\n"
     ".I /lib/udev/rules.d/60\\-morsk\\-programmer.rules\n"
     "Gives users at the seat access to the programmer without root.\n";
@@ -101,7 +101,11 @@ std::string CliManPage()
                        "messages go to standard error.\n"
                        "It reads\n"
                        ".I setup.ini\n"
-                       "and never writes it.\n"
+                       "and writes it only to move the serial number counter on\n"
+                       "(\\fBNext\\fR and \\fBReturned\\fR under \\fB[SERIAL]\\fR);\n"
+                       "options such as\n"
+                       ".B \\-\\-skip\\-blank\n"
+                       "last one call.\n"
                        ".SH COMMANDS\n";
     for (const CommandSpec& c : CommandSpecs())
         page += ManItem(c.name, c.argumentNames, c.help);

@@ -28,10 +28,23 @@ bool ParseHexByte(const std::string& text, uint8_t& out)
     return true;
 }
 
+std::string NoChipText(const AppState& app)
+{
+    return Format("no chip is selected: ManufIndex=%d, DeviceIndex=%d in %s name no usable chip in %s; "
+                  "choose one with --chip MANUF/DEVICE",
+                  app.settings.manufIndex, app.settings.deviceIndex, app.paths.settingsFile.c_str(),
+                  app.paths.deviceList.c_str());
+}
+
 namespace {
 
-void PrintProfile(const AppState& app)
+// Half a profile (the last manufacturer's name, no device) is no chip.
+bool PrintProfile(const AppState& app)
 {
+    if (!app.profileLoaded) {
+        std::fprintf(stderr, "morsk-cli: %s\n", NoChipText(app).c_str());
+        return false;
+    }
     const ChipProfile& p = app.profile;
     std::printf("loaded: %d\n", app.profileLoaded ? 1 : 0);
     std::printf("manufacturer: %s\n", p.manufacturer);
@@ -45,6 +58,7 @@ void PrintProfile(const AppState& app)
     std::printf("fuse_defaults: %02X %02X %02X\n", p.fuseLowDefault, p.fuseHighDefault, p.fuseExtDefault);
     std::printf("lock: %02X\nlock_default: %02X\n", p.lock, p.lockDefault);
     std::printf("chip_line: %s\n", ChipLine(p, ChipLineStyle::StartUp).c_str());
+    return true;
 }
 
 bool ListAttached(Context& c)
@@ -315,10 +329,7 @@ const std::vector<CommandSpec>& CommandSpecs()
          .run = [](Context& c, const Arguments&) { return ListChips(c); },
          .help = "list every chip of the device list as MANUF/DEVICE, as --chip takes it"},
         {.name = "profile",
-         .run = [](Context& c, const Arguments&) {
-             PrintProfile(c.app());
-             return true;
-         },
+         .run = [](Context& c, const Arguments&) { return PrintProfile(c.app()); },
          .help = "print the selected chip's profile from the device list"},
         {.name = "checksum",
          .run = [](Context& c, const Arguments&) {

@@ -50,6 +50,10 @@ bool IdentifyAndSelect(Context& c, bool select);
 const std::vector<CommandSpec>& CommandSpecs();
 const CommandSpec* FindCommandSpec(const std::string& name);
 
+// Why there is no chip when the stored choice names none (an index past
+// the list); for standard error.
+std::string NoChipText(const AppState& app);
+
 // Two hexadecimal digits at most.
 bool ParseHexByte(const std::string& text, uint8_t& out);
 

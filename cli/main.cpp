@@ -79,6 +79,8 @@ SettingsPaths DataPaths(const Options& options)
         std::fprintf(stderr, "morsk-cli: %s\n", Translate(Format(kDataFolderLine, folder.userFolder.c_str())).c_str());
     if (folder.shippedList && !options.deviceList)
         std::fprintf(stderr, "morsk-cli: %s\n", Translate(Format(kShippedListLine, paths.deviceList.c_str())).c_str());
+    if (!folder.searched.empty() && !options.deviceList)
+        std::fprintf(stderr, "morsk-cli: %s\n", Translate(DataFolderLines(folder).back()).c_str());
     return paths;
 }
 
@@ -158,7 +160,7 @@ int main(int argc, char** argv)
         return kExitUsage;
     }
     if (options.skipBlank)
-        app.settings.skipBlank = true;  // for this call only; setup.ini is never written
+        app.settings.skipBlank = true;  // for this call only; never saved
     ProductionOptions production;
     if (std::string why; !ReadProductionOptions(app.paths.settingsFile, production, why)) {
         std::fprintf(stderr, "morsk-cli: %s: %s\n", app.paths.settingsFile.c_str(), why.c_str());
@@ -192,6 +194,12 @@ int main(int argc, char** argv)
                      "program an all-FF image\n",
                      command.c_str());
         return kExitUsage;
+    }
+    // A file is fitted to the chip's sizes: without a chip there are none.
+    if (!options.chipAuto && !options.loads.empty() && !app.profileLoaded) {
+        std::fprintf(stderr, "morsk-cli: %s\n", NoChipText(app).c_str());
+        app.AddStatusLine(kUnsupportedLine);
+        return kExitFailed;
     }
     // With --chip auto the files are checked against the identified chip.
     if (!options.chipAuto)
@@ -242,6 +250,8 @@ int main(int argc, char** argv)
             break;
         const CommandSpec& spec = *FindCommandSpec(cmd[0]);
         if (spec.usesChip && !spec.anyChip && !ChipCommandsAllowed(app)) {
+            if (!app.profileLoaded)
+                std::fprintf(stderr, "morsk-cli: %s\n", NoChipText(app).c_str());
             app.AddStatusLine(kUnsupportedLine);
             status = kExitFailed;
             break;

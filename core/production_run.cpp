@@ -38,7 +38,7 @@ bool SaveProductionOptions(const std::string& settingsFile, const ProductionOpti
             for (const std::string& text : logged) {
                 uint64_t used = 0;
                 if (ParseSerialNumber(text, used) && used >= *newNext && (used - *newNext) % serial.step == 0) {
-                    why = Format("序列号 %llu 已写入过器件 (生产记录 %s)", static_cast<unsigned long long>(used),
+                    why = Format(kSerialUsedLine, static_cast<unsigned long long>(used),
                                  options.logFile.c_str());
                     return false;
                 }

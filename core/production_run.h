@@ -26,6 +26,8 @@ inline constexpr char kLogSection[] = "LOG";
 inline constexpr char kLogFailedLine[] = "生产记录写入失败!: ";
 // A failed run that had already sent its number to the chip.
 inline constexpr char kSerialUsedUpLine[] = "序列号 %s 可能已写入器件, 不再使用";
+// A new next number that the production log shows on a chip already.
+inline constexpr char kSerialUsedLine[] = "序列号 %llu 已写入过器件 (生产记录 %s)";
 
 // [SERIAL] and [LOG] File= of setup.ini. False, with the reason, for a
 // [SERIAL] value that cannot be used.

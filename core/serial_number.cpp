@@ -159,13 +159,13 @@ bool CheckSerialPlace(const SerialConfig& c, const ChipProfile& profile, const D
     const std::vector<uint8_t>& image = flash ? images.flash : images.eeprom;
     const uint64_t end = static_cast<uint64_t>(*c.address) + static_cast<uint64_t>(c.size);
     if (end > memorySize || end > image.size()) {
-        error = Format("序列号地址 0x%X (%d 字节) 超出了器件 %s 的%s (%llu 字节)!", *c.address, c.size,
+        error = Format(kSerialBeyondChipLine, *c.address, c.size,
                        profile.deviceName, flash ? "FLASH" : "EEPROM", static_cast<unsigned long long>(memorySize));
         return false;
     }
     for (uint64_t at = *c.address; at < end; ++at) {
         if (image[at] != kErasedByte) {
-            error = Format("序列号的位置上已有映像数据: 0x%04X", static_cast<unsigned>(at));
+            error = Format(kSerialPlaceTakenLine, static_cast<unsigned>(at));
             return false;
         }
     }
@@ -178,7 +178,7 @@ bool CheckSerialFits(const SerialConfig& c, const ChipProfile& profile, uint64_t
     const uint64_t memorySize = flash ? profile.flashSize : profile.eepromSize;
     const uint32_t address = c.address.value_or(0);
     if (!c.address || static_cast<uint64_t>(address) + static_cast<uint64_t>(c.size) > memorySize) {
-        error = Format("序列号地址 0x%X (%d 字节) 超出了器件 %s 的%s (%llu 字节)!", address, c.size,
+        error = Format(kSerialBeyondChipLine, address, c.size,
                        profile.deviceName, flash ? "FLASH" : "EEPROM", static_cast<unsigned long long>(memorySize));
         return false;
     }
@@ -196,7 +196,7 @@ bool CheckSerialFits(const SerialConfig& c, const ChipProfile& profile, uint64_t
         break;
     }
     if (!fits) {
-        error = Format("序列号 %llu 超出了 %d 字节 %s 的范围!", static_cast<unsigned long long>(number), c.size,
+        error = Format(kSerialTooLargeLine, static_cast<unsigned long long>(number), c.size,
                        SerialFormatName(c.format));
         return false;
     }

@@ -83,6 +83,9 @@ private:
 
 // A number enabled without its address.
 inline constexpr char kSerialNoAddressLine[] = "序列号没有地址, 请在 选项 > 序列号和生产记录 中填写!";
+inline constexpr char kSerialPlaceTakenLine[] = "序列号的位置上已有映像数据: 0x%04X";
+inline constexpr char kSerialBeyondChipLine[] = "序列号地址 0x%X (%d 字节) 超出了器件 %s 的%s (%llu 字节)!";
+inline constexpr char kSerialTooLargeLine[] = "序列号 %llu 超出了 %d 字节 %s 的范围!";
 
 // "序列号: 42".
 inline constexpr char kSerialLine[] = "序列号: ";

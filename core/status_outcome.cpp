@@ -1,6 +1,7 @@
 #include "status_outcome.h"
 
 #include <string_view>
+#include <vector>
 
 #include "app_state.h"
 #include "auto_sequence.h"
@@ -10,6 +11,7 @@
 #include "fuse_transfer.h"
 #include "identify.h"
 #include "production_run.h"
+#include "serial_number.h"
 
 namespace morsk {
 namespace {
@@ -24,6 +26,35 @@ bool StartsLike(std::string_view line, std::string_view format)
 {
     const std::string_view start = format.substr(0, format.find('%'));
     return line.substr(0, start.size()) == start;
+}
+
+// The whole line is the format, each conversion standing for any text.
+bool MatchesFormat(std::string_view line, std::string_view format)
+{
+    std::vector<std::string_view> pieces;
+    size_t start = 0;
+    for (size_t at = format.find('%'); at != std::string_view::npos; at = format.find('%', start)) {
+        pieces.push_back(format.substr(start, at - start));
+        start = format.find_first_not_of("0123456789.-+ #lhzjt", at + 1);
+        if (start == std::string_view::npos)
+            return false;
+        ++start;  // the conversion's letter
+    }
+    pieces.push_back(format.substr(start));
+    if (pieces.size() == 1)
+        return line == pieces[0];
+    if (!line.starts_with(pieces.front()) || !EndsWith(line, pieces.back()) ||
+        line.size() < pieces.front().size() + pieces.back().size())
+        return false;
+    size_t at = pieces.front().size();
+    const size_t end = line.size() - pieces.back().size();
+    for (size_t i = 1; i + 1 < pieces.size(); ++i) {
+        at = line.find(pieces[i], at);
+        if (at == std::string_view::npos || at + pieces[i].size() > end)
+            return false;
+        at += pieces[i].size();
+    }
+    return true;
 }
 
 }  // namespace
@@ -45,6 +76,11 @@ LineOutcome ClassifyStatusLine(const std::string& line)
                                "失败 #%d %s: %s (%lld ms)", "不是所选的器件, 没有编程: 器件ID:", kLockFailedLine,
                                kImageBeyondChipLine, kVerifyBeyondChipLine, kReadProtectedLine})
         if (StartsLike(line, format))
+            return LineOutcome::Failure;
+    // The serial number's refusals: nothing is written after them.
+    for (const char* format : {kSerialNoAddressLine, kSerialPlaceTakenLine, kSerialBeyondChipLine, kSerialTooLargeLine,
+                               kSerialUsedLine})
+        if (MatchesFormat(line, format))
             return LineOutcome::Failure;
     if (line.find(" 没能退回: ") != std::string::npos || line.find(kLockStepMismatch) != std::string::npos)
         return LineOutcome::Failure;

@@ -290,6 +290,10 @@ Which one is in the socket?</translation>
       <translation>Device list: %s</translation>
     </message>
     <message>
+      <source>找不到器件列表，已查找: %s</source>
+      <translation>No device list found; looked for: %s</translation>
+    </message>
+    <message>
       <source>器件功能选项</source>
       <translation>Chip operations</translation>
     </message>

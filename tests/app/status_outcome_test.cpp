@@ -2,7 +2,9 @@
 // "modified" mark on the file line.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
+#include <optional>
 
 #include "app_state.h"
 #include "auto_sequence.h"
@@ -11,6 +13,7 @@
 #include "fuse_transfer.h"
 #include "identify.h"
 #include "production_run.h"
+#include "serial_number.h"
 #include "status_outcome.h"
 #include "test_support.h"
 #include "text_util.h"
@@ -114,6 +117,42 @@ TEST(StatusOutcome, EveryLineTheCoreEmitsHasItsColour)
     // Every reason why the programmer could not be started is a failure.
     for (LinkFailure failure : kLinkFailures)
         EXPECT_EQ(ClassifyStatusLine(LinkFailureLine(failure)), O::Failure) << LinkFailureLine(failure);
+}
+
+// Every refusal of a serial number's place or value, as the checks word
+// it, shows as a failure; the number handed on to the next chip does not.
+TEST(StatusOutcome, SerialNumberRefusalsAreFailures)
+{
+    ChipProfile profile;
+    std::snprintf(profile.deviceName, sizeof profile.deviceName, "ATMEGA8");
+    profile.flashSize = 8192;
+    profile.eepromSize = 512;
+    DataBuffer images;
+    images.flash[0x12] = 0x00;
+    const auto refusal = [&](std::optional<uint32_t> address, int size, std::optional<uint64_t> number) {
+        SerialConfig config;
+        config.enabled = true;
+        config.address = address;
+        config.size = size;
+        std::string why;
+        const bool ok = number ? CheckSerialFits(config, profile, *number, why)
+                               : CheckSerialPlace(config, profile, images, why);
+        EXPECT_FALSE(ok) << why;
+        return why;
+    };
+    const std::vector<std::string> lines = {
+        refusal(std::nullopt, 4, std::nullopt),
+        refusal(0x10, 4, std::nullopt),
+        refusal(0x1FFE, 4, std::nullopt),
+        refusal(0x1FFE, 4, 1),
+        refusal(0x20, 1, 300),
+        Format(kSerialUsedLine, 12ULL, "line.csv"),
+    };
+    EXPECT_EQ(lines[1], "序列号的位置上已有映像数据: 0x0012");
+    for (const std::string& line : lines)
+        EXPECT_EQ(ClassifyStatusLine(line), O::Failure) << line;
+    for (const char* line : {"序列号 12 没有写入器件, 留给下一个", "序列号的位置上", "序列号 12 超出了"})
+        EXPECT_EQ(ClassifyStatusLine(line), O::Neutral) << line;
 }
 
 // An application state over the shipped list, its first chip (ATMEGA8).

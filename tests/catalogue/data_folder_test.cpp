@@ -16,8 +16,9 @@ using test::TempDir;
 using test::WriteFile;
 
 // Where the data comes from, for every kind of start: the working folder
-// with files, without, $MORSK_HOME, HOME alone, --home, and no user folder
-// to be had.
+// with files, without, $MORSK_HOME, HOME alone, --home, no user folder to
+// be had, and the shipped list installed, only in the source tree, or
+// nowhere.
 TEST(DataFolder, WorkingFolderUserFolderOrShippedList)
 {
     enum Where { Work, MorskHome, HomeDotMorsk };
@@ -25,34 +26,47 @@ TEST(DataFolder, WorkingFolderUserFolderOrShippedList)
         const char* name;
         const char* workFiles;  // "D" Device.csv, "S" setup.ini in the working folder
         bool morskHome, home, forceUser;
-        bool shippedThere;      // a shipped list exists
+        const char* shippedIn;  // "I" installed folder, "T" source tree, both, or none
         Where settingsIn;
         bool shippedList;       // the list read is the shipped one
     } cases[] = {
-        {"work has both", "DS", true, true, false, true, Work, false},
-        {"work has the list", "D", true, true, false, true, Work, false},
-        {"work has setup.ini only", "S", true, true, false, true, Work, true},
-        {"empty work, MORSK_HOME", "", true, true, false, true, MorskHome, false},
-        {"empty work, HOME only", "", false, true, false, true, HomeDotMorsk, false},
-        {"--home over a working folder with files", "DS", true, true, true, true, MorskHome, false},
-        {"no user folder at all", "", false, false, false, true, Work, true},
-        {"nothing shipped", "", true, true, false, false, MorskHome, false},
+        {"work has both", "DS", true, true, false, "I", Work, false},
+        {"work has the list", "D", true, true, false, "I", Work, false},
+        {"work has setup.ini only", "S", true, true, false, "I", Work, true},
+        {"empty work, MORSK_HOME", "", true, true, false, "I", MorskHome, false},
+        {"empty work, HOME only", "", false, true, false, "I", HomeDotMorsk, false},
+        {"--home over a working folder with files", "DS", true, true, true, "I", MorskHome, false},
+        {"no user folder at all", "", false, false, false, "I", Work, true},
+        {"nothing shipped", "", true, true, false, "", MorskHome, false},
+        {"nothing shipped, HOME only", "", false, true, false, "", HomeDotMorsk, false},
+        {"nothing shipped, no user folder", "", false, false, false, "", Work, false},
+        {"only the source tree's list", "", false, true, false, "T", HomeDotMorsk, false},
+        {"installed and source tree: the installed wins", "", true, true, false, "IT", MorskHome, false},
+        {"source tree's list read directly", "", false, false, false, "T", Work, true},
     };
     for (const Case& c : cases) {
         TempDir t;
-        const fs::path work = t.path() / "work", shipped = t.path() / "shipped";
+        const fs::path work = t.path() / "work", shipped = t.path() / "shipped", source = t.path() / "source";
         fs::create_directories(work);
         fs::create_directories(shipped);
+        fs::create_directories(source);
+        const std::string shippedIn = c.shippedIn;
         if (std::string(c.workFiles).find('D') != std::string::npos)
             WriteFile((work / "Device.csv").string(), ":WORK;Y\n");
         if (std::string(c.workFiles).find('S') != std::string::npos)
             WriteFile((work / "setup.ini").string(), "[SETUP]\n");
-        if (c.shippedThere)
+        if (shippedIn.find('I') != std::string::npos)
             WriteFile((shipped / "Device.csv").string(), ":SHIPPED;Y\n");
+        if (shippedIn.find('T') != std::string::npos)
+            WriteFile((source / "Device.csv").string(), ":SOURCE;Y\n");
+        const fs::path shippedList = shippedIn.empty() ? fs::path()
+                                     : shippedIn.find('I') != std::string::npos ? shipped / "Device.csv"
+                                                                                : source / "Device.csv";
         DataFolderEnv env;
         env.morskHome = c.morskHome ? (t.path() / "mh").string() : "";
         env.home = c.home ? (t.path() / "home").string() : "";
         env.shippedDir = shipped.string();
+        env.fallbackShippedDir = source.string();
 
         const DataFolder f = FindDataFolder(work.string(), env, c.forceUser);
         const fs::path expected = c.settingsIn == Work        ? work
@@ -62,21 +76,33 @@ TEST(DataFolder, WorkingFolderUserFolderOrShippedList)
         EXPECT_EQ(f.shippedList, c.shippedList) << c.name;
         EXPECT_EQ(f.userFolder, c.settingsIn == Work ? "" : expected.string()) << c.name;
         if (c.shippedList)
-            EXPECT_EQ(f.paths.deviceList, (shipped / "Device.csv").string()) << c.name;
+            EXPECT_EQ(f.paths.deviceList, shippedList.string()) << c.name;
         else
             EXPECT_EQ(f.paths.deviceList, (expected / "Device.csv").string()) << c.name;
-        // A user's folder is made and seeded with the shipped list.
+        // A user's folder is made and seeded with the shipped list; with
+        // nothing to seed it with it is not made at all.
         if (c.settingsIn != Work) {
-            EXPECT_TRUE(fs::is_directory(expected)) << c.name;
-            EXPECT_EQ(fs::exists(expected / "Device.csv"), c.shippedThere) << c.name;
+            EXPECT_EQ(fs::is_directory(expected), !shippedIn.empty()) << c.name;
+            if (!shippedIn.empty())
+                EXPECT_EQ(ReadFile((expected / "Device.csv").string()), ReadFile(shippedList.string())) << c.name;
         }
-        // The first status line names a folder that is not the working one.
+        // The first status line names a folder that is not the working one;
+        // a missing list names every place it was looked for.
         const std::vector<std::string> lines = DataFolderLines(f);
         std::vector<std::string> want;
         if (c.settingsIn != Work)
             want.push_back("数据文件夹: " + expected.string());
         if (c.shippedList)
-            want.push_back("器件列表: " + (shipped / "Device.csv").string());
+            want.push_back("器件列表: " + shippedList.string());
+        const bool noList = shippedIn.empty() && std::string(c.workFiles).find('D') == std::string::npos;
+        EXPECT_EQ(!f.searched.empty(), noList) << c.name;
+        if (noList) {
+            std::string where = (work / "Device.csv").string();
+            if (c.settingsIn != Work)
+                where += ", " + (expected / "Device.csv").string();
+            where += ", " + (shipped / "Device.csv").string() + ", " + (source / "Device.csv").string();
+            want.push_back("找不到器件列表，已查找: " + where);
+        }
         EXPECT_EQ(lines, want) << c.name;
     }
 }
@@ -95,6 +121,16 @@ TEST(DataFolder, TheUsersListIsNeverOverwrittenAndAFolderThatCannotBeMadeReadsTh
     WriteFile(t.File("shipped/Device.csv"), ":NEWER;Y\n");
     EXPECT_EQ(FindDataFolder(t.File("work"), env).paths.deviceList, t.File("mh/Device.csv"));
     EXPECT_EQ(ReadFile(t.File("mh/Device.csv")), ":MINE;Y\n");
+
+    // Nothing shipped: an existing user folder is used as it is.
+    fs::remove(t.File("shipped/Device.csv"));
+    fs::remove(t.File("mh/Device.csv"));
+    WriteFile(t.File("mh/setup.ini"), "[SETUP]\n");
+    const DataFolder bare = FindDataFolder(t.File("work"), env);
+    EXPECT_EQ(bare.paths.settingsFile, t.File("mh/setup.ini"));
+    EXPECT_EQ(ReadFile(t.File("mh/setup.ini")), "[SETUP]\n");
+    EXPECT_FALSE(bare.searched.empty());
+    WriteFile(t.File("shipped/Device.csv"), ":NEWER;Y\n");
 
     // MORSK_HOME below a plain file: no folder can be made there.
     WriteFile(t.File("plain"), "x");

@@ -121,6 +121,11 @@ TEST_F(CliDocs, HelpManualPagesAndCompletionNameEveryOptionAndCommand)
     EXPECT_EQ(page, cli::CliManPage());  // the build's page is today's
     EXPECT_EQ(ManNames(page, "OPTIONS"), options);
     EXPECT_EQ(ManNames(page, "COMMANDS"), commands);
+    // Both say that setup.ini is written, as the serial number counter moves on there.
+    for (const std::string& text : {help, page}) {
+        EXPECT_EQ(text.find("never writ"), std::string::npos) << text;
+        EXPECT_NE(text.find("[SERIAL]"), std::string::npos) << text;
+    }
 
     Names windowOptions = {"FILE"};
     for (const auto* table : {&ProgrammerOptionSpecs(), &WindowOptionSpecs()})

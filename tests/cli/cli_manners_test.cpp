@@ -185,5 +185,33 @@ TEST_F(Cli, FromAnEmptyFolderTheUsersFolderServesAndIsNamed)
     EXPECT_NE(r.out.find("device: ATMEGA8\n"), std::string::npos);
 }
 
+// A binary run from its build tree, with nothing installed: the source
+// tree's list seeds a fresh user's folder. With no list anywhere, the call
+// names every place it looked and leaves no empty folder behind.
+TEST_F(Cli, AFreshUserFindsTheShippedListOrIsToldWhereItWasLookedFor)
+{
+    std::filesystem::create_directory(dir.File("empty"));
+    cwd = dir.File("empty");
+    const std::string home = dir.File("home") + "/.morsk";
+    dataDir.clear();
+    Result r = Run("--simulate chips");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("ATMEL/ATMEGA8\n"), std::string::npos);
+    EXPECT_FALSE(ReadFile(home + "/Device.csv").empty());
+
+    std::filesystem::remove_all(home);
+    std::filesystem::create_directory(dir.File("nothing"));
+    dataDir = dir.File("nothing");
+    r = Run("--simulate chips");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("morsk-cli: 找不到器件列表，已查找: " + dir.File("empty/Device.csv") + ", " + home +
+                         "/Device.csv, " + dir.File("nothing/Device.csv") + "\n"),
+              std::string::npos)
+        << r.err;
+    EXPECT_FALSE(std::filesystem::exists(home));
+    EXPECT_NE(Run("--lang en --simulate chips").err.find("No device list found; looked for: "), std::string::npos);
+}
+
 }  // namespace
 }  // namespace morsk

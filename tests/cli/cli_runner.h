@@ -28,9 +28,8 @@ protected:
     // here a HOME of the test's own, seeded from the source tree's list.
     std::string Command(const std::string& args, const std::string& tag = "cli") const
     {
-        return "cd '" + workDir() + "' && unset MORSK_HOME && HOME='" + dir.File("home") +
-               "' MORSK_DATA_DIR='" + std::filesystem::path(MORSK_DEVICE_LIST).parent_path().string() +
-               "' MORSK_LOCK_DIR='" + dir.path().string() +
+        return "cd '" + workDir() + "' && unset MORSK_HOME MORSK_DATA_DIR && HOME='" + dir.File("home") + "' " +
+               (dataDir.empty() ? "" : "MORSK_DATA_DIR='" + dataDir + "' ") + "MORSK_LOCK_DIR='" + dir.path().string() +
                "' ASAN_OPTIONS=\"$ASAN_OPTIONS:verify_asan_link_order=0\" umockdev-run -- '" MORSK_CLI "' " + args +
                " > '" + dir.File(tag + ".out") + "' 2> '" + dir.File(tag + ".err") + "' < /dev/null";
     }
@@ -38,6 +37,8 @@ protected:
     // Where the calls run: the test's folder unless a test chose another.
     std::string workDir() const { return cwd.empty() ? dir.path().string() : cwd; }
     std::string cwd;
+    // $MORSK_DATA_DIR; none when empty.
+    std::string dataDir = std::filesystem::path(MORSK_DEVICE_LIST).parent_path().string();
 
     Result Run(const std::string& args)
     {

@@ -41,14 +41,44 @@ TEST_F(Cli, ProfileOfSeveralEntries)
             EXPECT_NE(r.out.find(line + "\n"), std::string::npos) << c.chip << ": " << line << "\n" << r.out;
     }
 
-    // The stored choice, and the mixed state of an index past the end.
+    // The stored choice.
     WriteFile(dir.File("setup.ini"), "[SETUP]\nManufIndex=2\nDeviceIndex=1\n");
     EXPECT_NE(Run("profile").out.find("device: NRF24LU1P-F16\n"), std::string::npos);
-    WriteFile(dir.File("setup.ini"), "[SETUP]\nManufIndex=2\nDeviceIndex=99\n");
-    r = Run("profile erase");
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out.substr(0, 40), "loaded: 0\nmanufacturer: NORDIC\ndevice: \n");
-    EXPECT_NE(r.out.find("本软件暂不支持您所选择的芯片，请重新选择！\n"), std::string::npos);
+}
+
+// A stored choice past the end of the list (which leaves the last
+// manufacturer's name and no device in the profile) is no chip: the profile,
+// the chip commands and a file to fit to the chip are refused, and --chip
+// still chooses one.
+TEST_F(Cli, AStoredChoiceThatNamesNoChipIsNoChip)
+{
+    const std::string why = "morsk-cli: no chip is selected: ManufIndex=%d, DeviceIndex=%d in ./setup.ini name no "
+                            "usable chip in ./Device.csv; choose one with --chip MANUF/DEVICE\n";
+    const std::string unsupported = "本软件暂不支持您所选择的芯片，请重新选择！\n";
+    WriteFile(dir.File("fw.hex"), ":0400000001020304F2\n:00000001FF\n");
+    struct Case {
+        const char* stored;
+        int manuf, device;
+        const char* args;
+        const std::string out;
+    } cases[] = {
+        {"ManufIndex=99", 99, 0, "profile", ""},
+        {"ManufIndex=2\nDeviceIndex=99", 2, 99, "profile erase", ""},
+        {"ManufIndex=99", 99, 0, "--simulate erase", unsupported},
+        {"ManufIndex=99\nDeviceIndex=-5", 99, 0, "--simulate read", unsupported},
+        {"ManufIndex=99", 99, 0, "--load fw.hex checksum", unsupported},
+        {"ManufIndex=99", 99, 0, "--simulate --load fw.hex program", unsupported},
+    };
+    for (const Case& c : cases) {
+        WriteFile(dir.File("setup.ini"), std::string("[SETUP]\n") + c.stored + "\n");
+        const Result r = Run(c.args);
+        EXPECT_EQ(r.status, 1) << c.args;
+        EXPECT_EQ(r.out, c.out) << c.args;
+        EXPECT_EQ(r.err, Format(why.c_str(), c.manuf, c.device)) << c.args;
+    }
+    const Result r = Run("--chip ATMEL/ATMEGA8 --load fw.hex profile");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("device: ATMEGA8\n"), std::string::npos);
 }
 
 TEST_F(Cli, LoadAndChecksum)

@@ -136,6 +136,29 @@ TEST(FuseDialog, AChipWithoutFuseBytesIsRefused)
     EXPECT_EQ(rig.app->failureCount, 0);
 }
 
+// A stored choice past the list's end leaves no chip and nothing to show:
+// the dialog stays shut and the status says why, from the button and the menu.
+TEST(FuseDialog, NoChipOpensNoDialog)
+{
+    WindowRig rig("[SETUP]\nManufIndex=99\n");
+    ASSERT_FALSE(rig.app->profileLoaded);
+    bool opened = false;
+    for (int round = 0; round < 2; ++round) {
+        rig.hand.Then([&opened](QWidget* dialog) {
+            opened = true;
+            Click(dialog, 2);
+        });
+        if (round == 0)
+            Click(rig.window.get(), 1031);
+        else
+            rig.window->MenuAction(32780)->trigger();
+        QTest::qWait(50);
+        EXPECT_FALSE(opened) << round;
+        EXPECT_EQ(rig.StatusLines().back(), kUnsupportedLine) << round;
+    }
+    test::Screenshot(rig.window.get(), "no-chip-fuses.png");
+}
+
 TEST(FuseDialog, ALayoutLeavesNothingOfTheLastOne)
 {
     WindowRig rig("[SETUP]\nManufIndex=0\nDeviceIndex=16\n");  // ATMEGA2560: layout Y

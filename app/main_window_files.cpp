@@ -113,6 +113,8 @@ void MainWindow::EditBuffer()
 
 void MainWindow::ClearBufferFromMenu()
 {
+    if (!MayDiscardBufferEdits())
+        return;
     ClearBuffer(app_);
 }
 

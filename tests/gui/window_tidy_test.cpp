@@ -47,7 +47,7 @@ void EditFirstByte(WindowRig& rig, const char* digits)
     Click(rig.window.get(), 1008);
 }
 
-TEST(WindowTidy, AChangedBufferAsksBeforeExitLoadOrRead)
+TEST(WindowTidy, AChangedBufferAsksBeforeExitLoadReadOrClear)
 {
     WindowRig rig("", test::Simulated());
     const std::string path = rig.dir.File("fw.hex");
@@ -70,6 +70,7 @@ TEST(WindowTidy, AChangedBufferAsksBeforeExitLoadOrRead)
         {"Esc", [&] { QTest::keyClick(rig.window.get(), Qt::Key_Escape); }},
         {"读取", [&] { Click(rig.window.get(), 1027); }},
         {"载入文件", [&] { rig.window->LoadFile(path); }},
+        {"清除缓冲区", [&] { rig.window->MenuAction(32775)->trigger(); }},
         {"选择器件, clearing the buffer",
          [&] {
              rig.app->settings.clearOnChipChange = true;

@@ -17,6 +17,7 @@
 #include "auto_sequence.h"
 #include "libusb_backend.h"
 #include "virtual_bench.h"
+#include "production_log.h"
 #include "station.h"
 
 using namespace morsk;
@@ -175,6 +176,20 @@ int main(int argc, char** argv)
     }
     if (options.logFile)
         production.logFile = *options.logFile;
+    // --serial-next leaves the counter alone, not the log: a number the log
+    // names is on a chip already.
+    if (options.serialNext && !production.logFile.empty()) {
+        std::vector<std::string> logged;
+        if (std::string why; !ReadLoggedSerials(production.logFile, logged, why)) {
+            std::fprintf(stderr, "morsk-cli: %s\n", why.c_str());
+            return kExitUsage;
+        }
+        if (std::find(logged.begin(), logged.end(), std::to_string(*options.serialNext)) != logged.end()) {
+            std::fprintf(stderr, "morsk-cli: --serial-next %llu: the production log %s names it as written\n",
+                         static_cast<unsigned long long>(*options.serialNext), production.logFile.c_str());
+            return kExitUsage;
+        }
+    }
     // A call is one run with one number: a second programming command would
     // write the same number into the chip again.
     const auto programsChip = [&app](const std::vector<std::string>& cmd) {

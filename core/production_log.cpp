@@ -79,7 +79,9 @@ bool ReadLoggedSerials(const std::string& path, std::vector<std::string>& serial
     std::vector<std::string> fields(1);
     bool quoted = false;
     const auto endRecord = [&] {
-        if (fields.size() >= 10 && fields[8] == "ok" && !fields[9].empty())
+        // A line names a number only when a chip got it, or may have (a run
+        // that failed after the number was sent).
+        if (fields.size() >= 10 && !fields[9].empty())
             serials.push_back(fields[9]);
         fields.assign(1, {});
     };

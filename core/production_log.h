@@ -30,7 +30,7 @@ std::string FormatLogLine(const LogEntry& entry);
 // False, with the reason, when the line could not be written or synced.
 bool AppendLogLine(const std::string& path, const LogEntry& entry, std::string& error);
 
-// The serial numbers the log names as written (result ok), in its order.
+// The serial numbers the log names as written or used up, in its order.
 // A missing log holds none; false, with the reason, when it cannot be read.
 bool ReadLoggedSerials(const std::string& path, std::vector<std::string>& serials, std::string& error);
 

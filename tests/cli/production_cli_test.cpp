@@ -103,6 +103,10 @@ TEST_F(Cli, EightParallelRunsGetEightNumbersAndEightLogLines)
     EXPECT_NE(ReadFile(dir.File("setup.ini")).find("Next=1008"), std::string::npos);
     r = Run("--simulate --chip ATMEL/ATMEGA8 --load fw.bin --no-serial program");
     EXPECT_EQ(r.out.find("序列号"), std::string::npos) << r.out;
+    // --serial-next does not reuse a number that the log names as written.
+    r = Run("--simulate --chip ATMEL/ATMEGA8 --load fw.bin --serial-next 1001 program");
+    EXPECT_EQ(r.status, 2) << r.out;
+    EXPECT_NE(r.err.find("--serial-next 1001: the production log"), std::string::npos) << r.err;
     // One call, one number: two programming commands would write it twice.
     for (const char* twice : {"auto auto", "erase program verify program", "program auto"}) {
         r = Run(std::string("--simulate --chip ATMEL/ATMEGA8 --load fw.bin ") + twice);

@@ -5,7 +5,7 @@
 
 #include "command_line.h"
 #include "commands.h"
-#include "option_spec.h"
+#include "option_table.h"
 #include "programmer_options.h"
 
 namespace morsk::cli {

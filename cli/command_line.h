@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "commands.h"
-#include "option_spec.h"
+#include "option_table.h"
 #include "programmer_options.h"
 #include "translate.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "console_ui.h"
-#include "option_spec.h"
+#include "option_table.h"
 #include "production_run.h"
 #include "station.h"
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "device_filter.h"
-#include "option_spec.h"
+#include "option_table.h"
 #include "usb_backend.h"
 #include "virtual_backend.h"
 

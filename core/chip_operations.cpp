@@ -144,12 +144,12 @@ bool ChipOperations::ProgramEepromStep()
     return ok;
 }
 
-bool ChipOperations::ImageFitsChip()
+bool ChipOperations::ImageFitsChip(const char* line)
 {
     const std::string reason = ImageBeyondChipReason(app_);
     if (reason.empty())
         return true;
-    app_.AddStatusLine(kImageBeyondChipLine + reason);
+    app_.AddStatusLine(line + reason);
     return false;
 }
 
@@ -406,10 +406,8 @@ bool ChipOperations::ReadDevice()
 
 bool ChipOperations::VerifyDevice()
 {
-    if (const std::string reason = ImageBeyondChipReason(app_); !reason.empty()) {
-        app_.AddStatusLine(kVerifyBeyondChipLine + reason);
+    if (!ImageFitsChip(kVerifyBeyondChipLine))
         return false;
-    }
     ProgrammingCycle cycle(link_);
     if (!Begin(cycle))
         return false;

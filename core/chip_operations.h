@@ -59,9 +59,10 @@ public:
     // The EEPROM image holds data for an ATMEL chip with EEPROM: the auto
     // run writes it and every verify compares it.
     bool EepromLoaded() const;
-    // False, with the reason as a status line, when the images hold data
-    // beyond the chip's flash or EEPROM; a program must not start then.
-    bool ImageFitsChip();
+    // False, with the reason as a status line after `line`, when the images
+    // hold data beyond the chip's flash or EEPROM; a program (or a verify)
+    // must not start then.
+    bool ImageFitsChip(const char* line = kImageBeyondChipLine);
     // Read the used part of the chip's memory into the first bytes of
     // `destination`, which must hold at least the chip's size.
     bool ReadFlashStep(std::span<uint8_t> destination);

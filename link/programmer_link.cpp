@@ -198,12 +198,7 @@ int ProgrammerLink::WriteLock(uint8_t value)
     if (!family || family->lock != LockKind::LockByte || transport_.EnsureLinkOpen() != kOpenHeld)
         return 0;
     const uint8_t sent[4] = {kSpiWrite, kSpiLockWrite, 0x00, value};
-    state_.chipChanged = true;
-    uint8_t reply[4];
-    if (!Instruction(sent, reply))
-        return 0;
-    Wait(kLockWriteWaitMs);
-    return 1;
+    return SendLockWrite(sent);
 }
 
 int ProgrammerLink::WriteAt89LockMode(uint8_t mode)
@@ -213,6 +208,11 @@ int ProgrammerLink::WriteAt89LockMode(uint8_t mode)
         return 0;
     const uint8_t sent[4] = {kSpiWrite, static_cast<uint8_t>(kSpiAt89LockWrite | (mode & kSpiAt89LockModeMask)),
                              0x00, 0x00};
+    return SendLockWrite(sent);
+}
+
+int ProgrammerLink::SendLockWrite(const uint8_t sent[4])
+{
     state_.chipChanged = true;
     uint8_t reply[4];
     if (!Instruction(sent, reply))

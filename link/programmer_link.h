@@ -93,6 +93,8 @@ private:
     // Sends one instruction; false when the transfer failed or an AVR did
     // not echo it. `reply` gets the four bytes that came back.
     bool Instruction(const uint8_t sent[4], uint8_t reply[4]);
+    // A lock-bit write, then the chip's write time.
+    int SendLockWrite(const uint8_t sent[4]);
     void Wait(unsigned ms);
     int ReadBack(uint8_t request, uint32_t offset, uint32_t length, uint8_t largeChipFlag,
                  std::span<uint8_t> scratch);

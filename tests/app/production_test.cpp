@@ -32,6 +32,14 @@ struct ProductionRig : test::Rig {
         FillFlash(2048);
     }
     std::string Ini() const { return test::ReadFile(dir.File("setup.ini")); }
+    // One button press as a production run: the operation, with this
+    // run's number when it takes one.
+    bool RunOnce(bool (ChipOperations::*operation)(), bool takesNumber)
+    {
+        ProductionRun run(*station, options);
+        const bool ok = (!takesNumber || run.TakeSerial()) && (ops->*operation)();
+        return run.Finish(ok);
+    }
 
     test::TempDir dir;
     ProductionOptions options;
@@ -219,20 +227,15 @@ TEST(Serial, AVerifyOnItsOwnPassesOverTheChipsNumber)
         test::WriteFile(rig.dir.File("setup.ini"), "[SERIAL]\nNext=68\n");
         rig.options.serial.address = address;
         std::fill_n(rig.app->buffer.flash.begin() + address, 4, 0xFF);  // the image's placeholder
-        const auto runOnce = [&](bool (ChipOperations::*operation)(), bool takesNumber) {
-            ProductionRun run(*rig.station, rig.options);
-            const bool ok = (!takesNumber || run.TakeSerial()) && (rig.ops->*operation)();
-            return run.Finish(ok);
-        };
-        ASSERT_TRUE(runOnce(&ChipOperations::EraseDevice, false));
-        ASSERT_TRUE(runOnce(&ChipOperations::ProgramDevice, true));
+        ASSERT_TRUE(rig.RunOnce(&ChipOperations::EraseDevice, false));
+        ASSERT_TRUE(rig.RunOnce(&ChipOperations::ProgramDevice, true));
         EXPECT_EQ(rig.sim.chip->flash[address], 68);
-        EXPECT_TRUE(runOnce(&ChipOperations::VerifyDevice, false));
+        EXPECT_TRUE(rig.RunOnce(&ChipOperations::VerifyDevice, false));
         EXPECT_EQ(rig.ui.lines.back(), "效验器件完成!");
         EXPECT_TRUE(rig.ui.diagnostics.empty()) << rig.ui.diagnostics;
         // A difference beside the number is still one.
         rig.sim.chip->flash[address + 4] &= 0x0F;
-        EXPECT_FALSE(runOnce(&ChipOperations::VerifyDevice, false));
+        EXPECT_FALSE(rig.RunOnce(&ChipOperations::VerifyDevice, false));
         EXPECT_EQ(rig.ui.lines.back(), "效验器件失败!");
         // Every diagnostic ends its line.
         EXPECT_EQ(rig.ui.diagnostics, Format("Failed at %04X:%02X-%02X\n", address + 4,
@@ -288,19 +291,14 @@ TEST(Serial, AVerifyOnItsOwnPassesOverTheChipsEepromNumber)
         rig.app->buffer.eeprom[i] = static_cast<uint8_t>(0x80 + i);
     std::fill_n(rig.app->buffer.eeprom.begin() + 0x10, 4, 0xFF);  // the placeholder
     rig.app->buffer.eepromLoaded = true;
-    const auto runOnce = [&](bool (ChipOperations::*operation)(), bool takesNumber) {
-        ProductionRun run(*rig.station, rig.options);
-        const bool ok = (!takesNumber || run.TakeSerial()) && (rig.ops->*operation)();
-        return run.Finish(ok);
-    };
-    ASSERT_TRUE(runOnce(&ChipOperations::EraseDevice, false));
-    ASSERT_TRUE(runOnce(&ChipOperations::ProgramDevice, true));
+    ASSERT_TRUE(rig.RunOnce(&ChipOperations::EraseDevice, false));
+    ASSERT_TRUE(rig.RunOnce(&ChipOperations::ProgramDevice, true));
     EXPECT_EQ(rig.sim.chip->eeprom[0x10], 68);
     EXPECT_EQ(rig.sim.chip->eeprom[0x20], 0xA0);
-    EXPECT_TRUE(runOnce(&ChipOperations::VerifyDevice, false));
+    EXPECT_TRUE(rig.RunOnce(&ChipOperations::VerifyDevice, false));
     EXPECT_EQ(rig.ui.lines.back(), "效验器件完成!");
     rig.sim.chip->eeprom[0x14] = 0x00;  // beside the number
-    EXPECT_FALSE(runOnce(&ChipOperations::VerifyDevice, false));
+    EXPECT_FALSE(rig.RunOnce(&ChipOperations::VerifyDevice, false));
     EXPECT_EQ(rig.ui.lines.back(), "EEPROM 0x0014 处不一致, 效验器件失败!");
 }
 

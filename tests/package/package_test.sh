@@ -40,8 +40,8 @@ sh -n "$root/DEBIAN/postinst" && sh -n "$root/DEBIAN/postrm"
 
 # The extracted programs run from the scratch root.
 [ "$("$root/usr/bin/morsk-cli" --version)" = "morsk-cli 1.0" ] || fail "morsk-cli --version"
-"$root/usr/bin/morsk-cli" --help | grep -q '^Usage: morsk-cli' || fail "morsk-cli --help"
-QT_QPA_PLATFORM=offscreen "$root/usr/bin/morsk" --version | grep -q '1.0' || fail "morsk --version"
+grep -q '^Usage: morsk-cli' <<< "$("$root/usr/bin/morsk-cli" --help)" || fail "morsk-cli --help"
+grep -q '1.0' <<< "$(QT_QPA_PLATFORM=offscreen "$root/usr/bin/morsk" --version)" || fail "morsk --version"
 # Used as a new user would: from an empty folder, with a fresh HOME. The
 # shipped list is the package's (MORSK_DATA_DIR: it is not installed here).
 work="$root/work" home="$root/home"
@@ -57,7 +57,7 @@ cmp -s "$home/.morsk/Device.csv" "$MORSK_DATA_DIR/Device.csv" || fail "the user'
 printf ':0400000001020304F2\n:00000001FF\n' > "$work/fw.hex"
 cli --simulate --chip ATMEL/ATMEGA8 --load fw.hex program verify > "$root/run" 2>&1 || fail "program verify: $(cat "$root/run")"
 grep -qx '效验器件完成!' "$root/run" || fail "program verify: $(cat "$root/run")"
-cli --simulate --chip atmel/atmega8 profile 2> /dev/null | grep -qx 'device: ATMEGA8' || fail "--chip ignoring case"
+grep -qx 'device: ATMEGA8' <<< "$(cli --simulate --chip atmel/atmega8 profile 2> /dev/null)" || fail "--chip ignoring case"
 # The manual page's examples that need no hardware, as they stand.
 examples="$(zcat "$root/usr/share/man/man1/morsk-cli.1.gz" | sed -n '/^\.SH EXAMPLES/,/^\.SH/p' |
   grep '^morsk\\-cli .*\\-\\-simulate' | sed 's/\\-/-/g')"
@@ -96,12 +96,12 @@ complete_words() {
     _ "$root/usr/share/bash-completion/completions/morsk-cli" "$@")
 }
 [ "$(complete_words morsk-cli ver)" = verify ] || fail "completion of commands"
-complete_words morsk-cli --sim-r | grep -qx -- --sim-realtime || fail "completion of options"
+grep -qx -- --sim-realtime <<< "$(complete_words morsk-cli --sim-r)" || fail "completion of options"
 [ "$(complete_words morsk-cli --lang '' | sort | tr '\n' ' ')" = "en zh " ] || fail "completion of --lang"
-complete_words morsk-cli --chip '' | grep -qx ATMEL/ATMEGA8 || fail "completion of --chip"
-complete_words morsk-cli --chip ATMEL/ATMEGA32 | grep -qx ATMEL/ATMEGA328P || fail "completion of --chip"
-complete_words morsk-cli wa | grep -qx watch || fail "completion of watch"
-complete_words morsk-cli --chip au | grep -qx auto || fail "completion of --chip auto"
+grep -qx ATMEL/ATMEGA8 <<< "$(complete_words morsk-cli --chip '')" || fail "completion of --chip"
+grep -qx ATMEL/ATMEGA328P <<< "$(complete_words morsk-cli --chip ATMEL/ATMEGA32)" || fail "completion of --chip"
+grep -qx watch <<< "$(complete_words morsk-cli wa)" || fail "completion of watch"
+grep -qx auto <<< "$(complete_words morsk-cli --chip au)" || fail "completion of --chip auto"
 [ "$(complete_words morsk-cli --simulate --sim-programmers 2 --port '' | tr '\n' ' ')" = "1-1 1-2 " ] ||
   fail "completion of --port"
 

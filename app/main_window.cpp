@@ -31,7 +31,6 @@
 #include "buffer_editor_dialog.h"
 #include "device_dialog.h"
 #include "fuse_dialog.h"
-#include "status_outcome.h"
 #include "about_dialog.h"
 #include "options_dialog.h"
 #include "production_dialog.h"
@@ -157,7 +156,7 @@ MainWindow::MainWindow(Station& station, QWidget* parent)
     Connect();
     fuseDialog_->SetProgrammerGate([this](std::string& error) { return station_.Claim(error); },
                                    [this] { station_.Release(); });
-    fuseDialog_->SetStatusLines([this](const std::string& line) { app_.AddStatusLine(line); });
+    fuseDialog_->SetStatusLines([this](const Report& line) { app_.Say(line); });
 }
 
 MainWindow::~MainWindow()
@@ -380,13 +379,13 @@ bool MainWindow::Start(const WindowOptions& options, std::string& error)
     setWindowTitle(caption);
     app_.AttachUi(this, this, this, this);
     for (const std::string& line : options.startLines)
-        app_.AddStatusLine(line);
+        app_.Say({ReportCode::Note, {ReportArg::Own(line)}});
     StartOptions start;
     start.paths = options.paths;
     station_.StartUp(options.workDir, start);
     RebuildRecentMenu();
     if (std::string why; !ReadProductionOptions(app_.paths.settingsFile, production_, why))
-        app_.AddStatusLine("setup.ini: " + why);
+        app_.Say({ReportCode::SettingsProblem, {ReportArg::Own(why)}});
     return station_.StartProgrammer(options.programmer, error);
 }
 
@@ -460,28 +459,29 @@ void MainWindow::LoadAsked(const std::string& path)
 {
     if (morsk::LoadFile(app_, path) != LoadResult::Loaded)
         return;
-    app_.AddStatusLine(kFileLoadedLine + app_.file.fileName);
+    app_.Say({ReportCode::FileLoaded, {app_.file.fileName}});
     Remember(path);
 }
 
 // --- sinks ---------------------------------------------------------------
 
-void MainWindow::AddStatusLine(std::string text)
+void MainWindow::AddReport(const Report& report)
 {
     // AppState counts the lines; it has already counted this one.
     const int row = app_.statusLineCount - 1;
-    statusList_->insertItem(row, Tr(text));
-    switch (ClassifyStatusLine(text)) {
-    case LineOutcome::Failure: statusList_->item(row)->setForeground(kFailureColour); break;
-    case LineOutcome::Success: statusList_->item(row)->setForeground(kSuccessColour); break;
-    case LineOutcome::Neutral: break;
+    statusList_->insertItem(row, Tr(report));
+    switch (report.outcome()) {
+    case Outcome::Failure: statusList_->item(row)->setForeground(kFailureColour); break;
+    case Outcome::Success: statusList_->item(row)->setForeground(kSuccessColour); break;
+    case Outcome::Started:
+    case Outcome::Neutral: break;
     }
     statusList_->setCurrentRow(row);
     statusList_->scrollToItem(statusList_->item(row));
     busy_.Pump();
     // The reason on a line of its own, not only in the tool tip.
-    if (text == kProgrammerInitFailedLine && app_.link.lastFailure != LinkFailure::None)
-        app_.AddStatusLine(LinkFailureLine(app_.link.lastFailure));
+    if (report.code() == ReportCode::ProgrammerInitFailed && app_.link.lastFailure != LinkFailure::None)
+        app_.Say(LinkFailureLine(app_.link.lastFailure));
 }
 
 void MainWindow::SetChipLine(const std::string& text)

@@ -86,7 +86,7 @@ public:
     void LoadFile(const std::string& path);
 
     // --- the sinks the core reports through ---------------------------
-    void AddStatusLine(std::string text) override;
+    void AddReport(const Report& report) override;
     void SetChipLine(const std::string& text) override;
     void SetFileLine(const std::string& text) override;
     void ShowCounters(uint8_t success, uint8_t failure) override;

@@ -60,7 +60,7 @@ void MainWindow::IdentifyChipInWindow()
 void MainWindow::OpenFuseDialog()
 {
     if (!app_.profileLoaded) {
-        app_.AddStatusLine(kUnsupportedLine);
+        app_.Say(ReportCode::Unsupported);
         return;
     }
     fuseDialog_->Open();

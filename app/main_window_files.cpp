@@ -42,7 +42,7 @@ void MainWindow::SaveFileFromDialog()
     }
     // The buffer now is that file.
     ShowSavedFile(app_, *path);
-    app_.AddStatusLine(kFileSavedLine + app_.file.fileName);
+    app_.Say({ReportCode::FileSaved, {app_.file.fileName}});
     Remember(*path);
 }
 
@@ -73,7 +73,7 @@ void MainWindow::LoadRecent(const std::string& path)
         return;
     const LoadResult result = morsk::LoadFile(app_, path);
     if (result == LoadResult::Loaded) {
-        app_.AddStatusLine(kFileLoadedLine + app_.file.fileName);
+        app_.Say({ReportCode::FileLoaded, {app_.file.fileName}});
         Remember(path);
     } else if (result == LoadResult::CannotOpen) {
         ForgetRecentFile(app_.settings, path);

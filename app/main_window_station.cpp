@@ -110,7 +110,7 @@ void MainWindow::SetStationMode(bool on)
             return;
         }
         if (!station_.Claim(error)) {
-            app_.AddStatusLine(kProgrammerInUseLine);
+            app_.Say(ReportCode::ProgrammerInUse);
             app_.link.diagnostics->Write("Warning: " + error + "\n");
             const QSignalBlocker block(item);
             item->setChecked(false);
@@ -182,7 +182,8 @@ void MainWindow::StationTick()
 
 void MainWindow::ShowStationEvent(const WatchEvent& e)
 {
-    const QString line = Tr(WatchLine(e, app_));
+    const std::optional<Report> report = WatchLine(e, app_);
+    const QString line = report ? Tr(*report) : QString();
     switch (e.kind) {
     case WatchEvent::Kind::Passed:
         ShowStationState(Tr("通过  #%1").arg(e.chip) +
@@ -193,13 +194,16 @@ void MainWindow::ShowStationEvent(const WatchEvent& e)
         break;
     case WatchEvent::Kind::Failed:
         ShowStationState(Tr("失败  #%1").arg(e.chip), kFailColour);
-        lastChipResult_ = stationLabel_->text() + QStringLiteral(": ") + Tr(e.detail);
-        stationHint_->setText(Tr(e.detail) + Tr("  ——  请取出器件"));
+    {
+        const QString failure = e.failure ? Tr(*e.failure) : QString();
+        lastChipResult_ = stationLabel_->text() + QStringLiteral(": ") + failure;
+        stationHint_->setText(failure + Tr("  ——  请取出器件"));
+    }
         break;
     case WatchEvent::Kind::WrongChip:
         ShowStationState(Tr("不是所选的器件"), kFailColour);
         stationHint_->setText(line + Tr("  ——  请取出器件"));
-        app_.AddStatusLine(line.toStdString());
+        app_.Say(*report);
         break;
     case WatchEvent::Kind::Removed:
         // The socket is empty: nothing on screen speaks of its chip any more
@@ -210,9 +214,9 @@ void MainWindow::ShowStationEvent(const WatchEvent& e)
                                                               Tr("请放入下一个器件"));
         break;
     case WatchEvent::Kind::ProgrammerLost:
-        ShowStationState(Tr(kProgrammerInitFailedLine), kFailColour);
+        ShowStationState(Tr(ReportCode::ProgrammerInitFailed), kFailColour);
         stationHint_->setText(Tr("请检查编程器的连接"));
-        app_.AddStatusLine(kProgrammerInitFailedLine);
+        app_.Say(ReportCode::ProgrammerInitFailed);
         break;
     case WatchEvent::Kind::ProgrammerBack:
         ShowStationState(Tr("连续自动烧录: 等待器件"), kWaitColour);

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "report.h"
 #include "translate.h"
 
 namespace morsk {
@@ -18,6 +19,16 @@ inline QString Tr(const char* text)
 inline QString Tr(const std::string& text)
 {
     return QString::fromStdString(Translate(text));
+}
+
+inline QString Tr(const Report& report)
+{
+    return QString::fromStdString(report.Render());
+}
+
+inline QString Tr(ReportCode code)
+{
+    return Tr(Report(code));
 }
 
 }  // namespace morsk

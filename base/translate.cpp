@@ -88,14 +88,16 @@ std::string TranslateCapture(const std::string& capture, const Tables& t)
 {
     if (const auto it = t.exact.find(capture); it != t.exact.end())
         return it->second;
-    // Lists of chips: "ATMEL/ATMEGA8、ATMEL/ATMEGA8L".
+    // A text of ours inside the line ("熔丝位将编程 RSTDISBL"): translated
+    // in turn. Lists of chips: "ATMEL/ATMEGA8、ATMEL/ATMEGA8L".
+    const std::string inner = Translate(capture, Language::English);
     std::string out;
-    for (size_t i = 0; i < capture.size();) {
-        if (capture.compare(i, 3, "、") == 0) {
+    for (size_t i = 0; i < inner.size();) {
+        if (inner.compare(i, 3, "、") == 0) {
             out += ", ";
             i += 3;
         } else {
-            out += capture[i++];
+            out += inner[i++];
         }
     }
     return out;
@@ -115,7 +117,12 @@ Language CurrentLanguage()
 
 std::string Translate(std::string_view text)
 {
-    if (CurrentLanguage() == Language::Chinese)
+    return Translate(text, CurrentLanguage());
+}
+
+std::string Translate(std::string_view text, Language language)
+{
+    if (language == Language::Chinese)
         return std::string(text);
     const Tables& t = BuildTables();
     if (const auto it = t.exact.find(text); it != t.exact.end())
@@ -133,6 +140,14 @@ std::string Translate(std::string_view text)
         return out;
     }
     return TranslateParts(text, t);
+}
+
+std::optional<std::string> EnglishText(std::string_view chinese)
+{
+    const Tables& t = BuildTables();
+    if (const auto it = t.exact.find(chinese); it != t.exact.end())
+        return it->second;
+    return std::nullopt;
 }
 
 std::optional<Language> ParseLanguage(std::string_view name)

@@ -23,6 +23,11 @@ Language CurrentLanguage();
 // ("器件ID:%2.2X %2.2X %2.2X"), then every known text inside it. File
 // paths and names are left as they are.
 std::string Translate(std::string_view text);
+std::string Translate(std::string_view text, Language language);
+
+// The English of one of the program's texts, looked up whole; nullopt
+// for a text the table lacks.
+std::optional<std::string> EnglishText(std::string_view chinese);
 
 // "zh" or "en"; nullopt for anything else.
 std::optional<Language> ParseLanguage(std::string_view name);

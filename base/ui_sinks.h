@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "report.h"
+
 namespace morsk {
 
 enum class MessageIcon { None, Information, Warning, Error };
@@ -18,11 +20,13 @@ public:
                              MessageIcon icon) = 0;
 };
 
-// The main window's status list and its other display-only lines.
+// The main window's status list and its other display-only lines. A
+// report is rendered by the sink, in its language, and coloured by its
+// outcome.
 class StatusSink {
 public:
     virtual ~StatusSink() = default;
-    virtual void AddStatusLine(std::string text) = 0;
+    virtual void AddReport(const Report& report) = 0;
     virtual void SetChipLine(const std::string& /*text*/) {}
     virtual void SetFileLine(const std::string& /*text*/) {}
     virtual void ShowCounters(uint8_t /*success*/, uint8_t /*failure*/) {}
@@ -48,7 +52,7 @@ public:
 class NullUi : public Notifier, public StatusSink, public ProgressSink {
 public:
     void ShowMessage(const std::string&, const std::string&, MessageIcon) override {}
-    void AddStatusLine(std::string) override {}
+    void AddReport(const Report&) override {}
     void SetProgress(int) override {}
 };
 

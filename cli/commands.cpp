@@ -103,24 +103,24 @@ std::string EnglishRisks(const std::vector<FuseRisk>& risks)
 }
 
 // Status lines for a fuse transfer that did not go through.
-bool FuseOutcome(Context& c, FuseTransfer result, const FuseChipId& id, const char* failedLine)
+bool FuseOutcome(Context& c, FuseTransfer result, const FuseChipId& id, ReportCode failedLine)
 {
     switch (result) {
     case FuseTransfer::Done:
         return true;
     case FuseTransfer::NoProgrammer:
-        c.app().AddStatusLine(kProgrammerInitFailedLine);
+        c.app().Say(ReportCode::ProgrammerInitFailed);
         break;
     case FuseTransfer::WrongChip:
-        c.app().AddStatusLine(WrongChipLine(id.bytes));
+        c.app().Say(WrongChipLine(id.bytes));
         break;
     case FuseTransfer::NoAnswer:
         break;
     case FuseTransfer::NoFuses:
-        c.app().AddStatusLine(kNoFusesLine);
+        c.app().Say(ReportCode::NoFuses);
         return false;
     }
-    c.app().AddStatusLine(failedLine);
+    c.app().Say(failedLine);
     return false;
 }
 
@@ -145,7 +145,7 @@ bool ReadFuses(Context& c, const Arguments&)
 {
     ChipProfile& p = c.app().profile;
     FuseChipId id;
-    if (!FuseOutcome(c, ReadFuseBytes(p, c.app().failureCount, c.station.link(), &id), id, kFuseReadFailedLine))
+    if (!FuseOutcome(c, ReadFuseBytes(p, c.app().failureCount, c.station.link(), &id), id, ReportCode::FuseReadFailed))
         return false;
     std::printf("fuses: %02X %02X %02X\n", p.fuseLow, p.fuseHigh, p.fuseExt);
     return true;
@@ -155,7 +155,7 @@ bool WriteFuses(Context& c, const Arguments& a)
 {
     ChipProfile& p = c.app().profile;
     if (!HasFuseBytes(p))
-        return FuseOutcome(c, FuseTransfer::NoFuses, {}, kFuseWriteFailedLine);
+        return FuseOutcome(c, FuseTransfer::NoFuses, {}, ReportCode::FuseWriteFailed);
     // Compared with what an earlier fuses-read read, or else the list's
     // factory values.
     const uint8_t before[3] = {p.fuseLow, p.fuseHigh, p.fuseExt};
@@ -174,7 +174,7 @@ bool WriteFuses(Context& c, const Arguments& a)
     p.fuseHigh = after[1];
     p.fuseExt = after[2];
     FuseChipId id;
-    if (!FuseOutcome(c, WriteFuseBytes(p, c.station.link(), &id), id, kFuseWriteFailedLine))
+    if (!FuseOutcome(c, WriteFuseBytes(p, c.station.link(), &id), id, ReportCode::FuseWriteFailed))
         return false;
     std::printf("fuses written: %02X %02X %02X\n", p.fuseLow, p.fuseHigh, p.fuseExt);
     return true;
@@ -255,9 +255,8 @@ bool Watch(Context& c, const Arguments&)
         c.station.ReportOpenRefusal();
         passed += event.kind == WatchEvent::Kind::Passed;
         failed += event.kind == WatchEvent::Kind::Failed;
-        const std::string line = WatchLine(event, app);
-        if (!line.empty()) {
-            std::printf("%s\n", Translate(line).c_str());
+        if (const std::optional<Report> line = WatchLine(event, app)) {
+            std::printf("%s\n", line->Render().c_str());
             std::fflush(stdout);
         }
         // The pause between polls ends early for a stop request.
@@ -282,11 +281,11 @@ bool IdentifyAndSelect(Context& c, bool select)
 {
     const IdentifyResult found = IdentifyChipInSocket(c.app());
     if (!found.programmerStarted) {
-        c.app().AddStatusLine(kProgrammerInitFailedLine);
+        c.app().Say(ReportCode::ProgrammerInitFailed);
         return false;
     }
     if (!found.signatureRead) {
-        c.app().AddStatusLine("找不到器件!");
+        c.app().Say(ReportCode::NoChip);
         return false;
     }
     const std::string id = Signature::From(found.signature).Text();

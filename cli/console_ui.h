@@ -16,12 +16,12 @@ class ConsoleUi : public StatusSink, public Notifier, public ProgressSink, publi
 public:
     ConsoleUi() : showBar_(::isatty(STDERR_FILENO) == 1) {}
 
-    void AddStatusLine(std::string text) override
+    void AddReport(const Report& report) override
     {
         if (quiet)
             return;
         EndBar();
-        std::printf("%s\n", Translate(text).c_str());
+        std::printf("%s\n", report.Render().c_str());
         std::fflush(stdout);
     }
     void SetFileLine(const std::string& text) override { fileLine = text; }

@@ -213,7 +213,7 @@ int main(int argc, char** argv)
     // A file is fitted to the chip's sizes: without a chip there are none.
     if (!options.chipAuto && !options.loads.empty() && !app.profileLoaded) {
         std::fprintf(stderr, "morsk-cli: %s\n", NoChipText(app).c_str());
-        app.AddStatusLine(kUnsupportedLine);
+        app.Say(ReportCode::Unsupported);
         return kExitFailed;
     }
     // With --chip auto the files are checked against the identified chip.
@@ -267,13 +267,13 @@ int main(int argc, char** argv)
         if (spec.usesChip && !spec.anyChip && !ChipCommandsAllowed(app)) {
             if (!app.profileLoaded)
                 std::fprintf(stderr, "morsk-cli: %s\n", NoChipText(app).c_str());
-            app.AddStatusLine(kUnsupportedLine);
+            app.Say(ReportCode::Unsupported);
             status = kExitFailed;
             break;
         }
         if (app.link.CancelRequested()) {
             // Stopped between two commands: the rest do not run.
-            app.AddStatusLine(kCancelledLine);
+            app.Say(ReportCode::Cancelled);
             status = kExitFailed;
             break;
         }

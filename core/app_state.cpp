@@ -1,5 +1,4 @@
 #include "app_state.h"
-#include "status_outcome.h"
 
 #include <algorithm>
 #include <span>
@@ -10,14 +9,14 @@
 
 namespace morsk {
 
-void AppState::AddStatusLine(std::string text)
+void AppState::Say(const Report& report)
 {
     ++statusLineCount;
-    if (record.active && record.firstFailure.empty() && ClassifyStatusLine(text) == LineOutcome::Failure)
-        record.firstFailure = text;
+    if (record.active && !record.firstFailure && report.outcome() == Outcome::Failure)
+        record.firstFailure = report;
     if (record.active)
-        record.lastLine = text;
-    status->AddStatusLine(std::move(text));
+        record.lastReport = report;
+    status->AddReport(report);
 }
 
 void AppState::ShowCounters()
@@ -47,7 +46,7 @@ bool UpdateReadiness(AppState& app)
 {
     const bool ready = ChipCommandsAllowed(app);
     app.status->SetOperationsEnabled(ready);
-    app.AddStatusLine(ready ? kReadyLine : kUnsupportedLine);
+    app.Say(ready ? ReportCode::Ready : ReportCode::Unsupported);
     return ready;
 }
 
@@ -144,7 +143,7 @@ void ChangeChip(AppState& app, int manufIndex, int deviceIndex)
     ComposeView(app.buffer, app.profile);
     RefreshChecksum(app);
     if (!ImageBeyondChipReason(app).empty())
-        app.AddStatusLine(kBufferBeyondChipLine);
+        app.Say(ReportCode::BufferBeyondChip);
 }
 
 std::string ImageBeyondChipReason(const AppState& app)
@@ -172,7 +171,7 @@ bool BufferBlank(const AppState& app)
 bool SaidIfNotSaved(AppState& app, bool saved)
 {
     if (!saved)
-        app.AddStatusLine(kSettingsNotSavedLine);
+        app.Say(ReportCode::SettingsNotSaved);
     return saved;
 }
 
@@ -194,7 +193,7 @@ LoadResult LoadFile(AppState& app, const std::string& path)
     if (app.settings.clearOnLoad)
         app.buffer = std::move(cleared);
     if (!note.empty())
-        app.AddStatusLine(note);
+        app.Say({ReportCode::Note, {ReportArg::Own(note)}});
     return result;
 }
 

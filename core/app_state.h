@@ -30,8 +30,8 @@ struct RunRecord {
     bool active = false;
     bool signatureRead = false;
     uint8_t signature[3] = {};
-    std::string firstFailure;  // the first status line that says a failure
-    std::string lastLine;
+    std::optional<Report> firstFailure;  // the first report of a failure
+    std::optional<Report> lastReport;
 };
 
 struct AppState {
@@ -72,7 +72,8 @@ struct AppState {
     StatusSink* status = &DefaultUi();
     Notifier* notifier = &DefaultUi();
 
-    void AddStatusLine(std::string text);
+    // A status line: counted, noted for the run's record, shown.
+    void Say(const Report& report);
     void ShowCounters();
     // Connects all sinks at once; a null pointer keeps the current one.
     void AttachUi(StatusSink* statusSink, Notifier* notifierSink, ProgressSink* progressSink,
@@ -83,9 +84,6 @@ struct AppState {
 // line was really loaded: a failed load can leave a manufacturer name over
 // another chip's sizes and family, which must never drive a chip.
 bool ChipCommandsAllowed(const AppState& app);
-
-inline constexpr char kReadyLine[] = "准备就绪！";
-inline constexpr char kUnsupportedLine[] = "本软件暂不支持您所选择的芯片，请重新选择！";
 
 // Enables or disables the operations and adds the readiness line.
 bool UpdateReadiness(AppState& app);
@@ -125,10 +123,6 @@ void TakeEditedView(AppState& app, std::span<const uint8_t> edited);
 // After the buffer was saved to `path`: the buffer is that file now.
 void ShowSavedFile(AppState& app, const std::string& path);
 
-// The window's lines for a file loaded or saved, with the file's name.
-inline constexpr char kFileLoadedLine[] = "已加载文件: ";
-inline constexpr char kFileSavedLine[] = "已保存文件: ";
-
 // Both counters back to 0, shown.
 void ResetCounters(AppState& app);
 
@@ -145,16 +139,9 @@ void ShowDataFromChip(AppState& app);
 // After the buffer was filled with 0xFF: no file, the new checksum.
 void ShowClearedBuffer(AppState& app);
 
-// When setup.ini cannot be written: the choice holds for this run only.
-inline constexpr char kSettingsNotSavedLine[] = "设置未能保存到 setup.ini!";
-// Adds kSettingsNotSavedLine when a save failed; returns `saved`.
+// When setup.ini cannot be written (the choice holds for this run only):
+// says so; returns `saved`.
 bool SaidIfNotSaved(AppState& app, bool saved);
-
-inline constexpr char kBufferBeyondChipLine[] = "注意: 缓冲区中的数据超出了所选器件的容量!";
-// Before the reason of a program refused for that; nothing is sent.
-inline constexpr char kImageBeyondChipLine[] = "缓冲区的数据超出了所选器件的容量, 没有编程: ";
-// The same before a verify: a chip cannot match data it has no room for.
-inline constexpr char kVerifyBeyondChipLine[] = "缓冲区的数据超出了所选器件的容量, 没有效验: ";
 
 // Why the images do not fit the selected chip (data beyond its flash or
 // EEPROM), in the words of a refused load; empty when they fit.

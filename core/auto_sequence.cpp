@@ -67,7 +67,7 @@ bool RunAuto(AppState& app, ProgrammerLink& link)
     // Unknown codes have no chip command: a sequence of only those would
     // count a chip that nothing was done to.
     if (std::none_of(codes.begin(), codes.end(), [](char c) { return c >= '1' && c <= '7'; })) {
-        app.AddStatusLine(kAutoEmptyLine);
+        app.Say(ReportCode::AutoEmpty);
         return false;
     }
     ChipOperations ops(app, link);
@@ -122,7 +122,7 @@ bool RunAuto(AppState& app, ProgrammerLink& link)
     // be programmed again.
     const bool locks = std::any_of(codes.begin(), codes.end(), IsLockStep);
     if (locks && !allOk && !app.link.cancelled)
-        app.AddStatusLine(kLockSkippedLine);
+        app.Say(ReportCode::LockSkipped);
     for (const char code : codes)
         if (IsLockStep(code) && allOk && !app.link.cancelled)
             allOk &= LockChipStep(app, link, code);
@@ -132,7 +132,7 @@ bool RunAuto(AppState& app, ProgrammerLink& link)
         return countFailure();
     }
     cycle.Leave();
-    app.AddStatusLine(allOk ? kAutoDoneLine : kAutoFailedLine);
+    app.Say(allOk ? ReportCode::AutoDone : ReportCode::AutoFailed);
     if (allOk)
         ++app.successCount;
     else

@@ -13,12 +13,6 @@ namespace morsk {
 
 inline constexpr int kMaxAutoSteps = 15;
 
-inline constexpr char kAutoDoneLine[] = "自动已完成!";
-// A run in which a step failed: counted as a failure.
-inline constexpr char kAutoFailedLine[] = "自动烧录失败!";
-// Nothing to run: no step with a chip command is stored.
-inline constexpr char kAutoEmptyLine[] = "自动烧录步骤为空! 请用\"编辑自动烧录\"添加步骤";
-
 // The first character as one hexadecimal digit; 0 for anything else.
 int ParseStepCount(const char* text);
 

@@ -108,7 +108,7 @@ bool ChipBackupOperations::ReadChipFuses(uint8_t fuses[3])
 {
     for (FuseSelector s : kFuseSelectors)
         if (!link_.ReadFuse(s, fuses[s])) {
-            Line(kFuseReadFailedLine);
+            Line(ReportCode::FuseReadFailed);
             return false;
         }
     return true;
@@ -133,7 +133,7 @@ bool ChipBackupOperations::ReadWhole(ChipBackup& b)
     if (family.lock != LockKind::None) {
         uint8_t lock = 0;
         if (!link_.ReadLock(lock)) {
-            Line(kLockReadFailedLine);
+            Line(ReportCode::LockReadFailed);
             return failed();
         }
         if (family.lock == LockKind::LockByte) {
@@ -142,7 +142,7 @@ bool ChipBackupOperations::ReadWhole(ChipBackup& b)
         }
         // Such a chip reads back anything but its contents.
         if (ReadProtected(family, lock)) {
-            Line(Format("器件已加密 (锁定位 %02X): FLASH和EEPROM读不出来, 不能备份!", lock));
+            Line({ReportCode::BackupLocked, {lock}});
             cycle.Leave();
             return false;
         }
@@ -159,7 +159,7 @@ bool ChipBackupOperations::ReadWhole(ChipBackup& b)
         if (!ReadChipFuses(b.fuses))
             return failed();
         b.fuseMask = 7;
-        Line(Format("熔丝位: %02X %02X %02X  锁定位: %02X", b.fuses[0], b.fuses[1], b.fuses[2], b.lock));
+        Line({ReportCode::BackupFusesAndLock, {b.fuses[0], b.fuses[1], b.fuses[2], b.lock}});
     }
     return true;
 }
@@ -168,16 +168,16 @@ bool ChipBackupOperations::BackupDevice(const std::string& path)
 {
     ChipBackup backup;
     if (!ReadWhole(backup)) {
-        Line(kBackupFailedLine);
+        Line(ReportCode::BackupFailed);
         return false;
     }
     const std::string text = FormatBackup(backup);
     if (!WriteFileAtomically(path, text.data(), text.size())) {
-        Line(Format("备份文件保存失败!: %s: %s", path.c_str(), std::strerror(errno)));
-        Line(kBackupFailedLine);
+        Line({ReportCode::BackupSaveFailed, {path, std::strerror(errno)}});
+        Line(ReportCode::BackupFailed);
         return false;
     }
-    Line(kBackupDoneLine + path);
+    Line({ReportCode::BackupDone, {path}});
     return true;
 }
 
@@ -186,16 +186,15 @@ bool ChipBackupOperations::CheckAgainstProfile(const ChipBackup& b, const std::s
     const ChipProfile& p = app_.profile;
     const Signature own = Signature::From(b.signature);
     if (!own.Is(p.signature)) {
-        std::string names = ChipNames(ChipsWithSignature(app_.paths.deviceList, p.family, own));
-        if (!names.empty())
-            names = " (" + names + ")";
-        Line(Format("备份文件 %s 的器件ID是 %s%s, 不是所选器件 %s 的!", FileNameOf(path).c_str(),
-                    own.Text().c_str(), names.c_str(), p.deviceName));
+        const std::vector<ChipMatch> chips = ChipsWithSignature(app_.paths.deviceList, p.family, own);
+        const Report names = chips.empty() ? Report(ReportCode::Note, {""})
+                                           : Report(ReportCode::ChipNamesInBrackets, {ChipNames(chips)});
+        Line({ReportCode::BackupOtherChip, {FileNameOf(path), own.Text(), names, p.deviceName}});
         return false;
     }
     const bool eepromFits = TraitsOf(p).hasEeprom ? NothingBeyond(b.eeprom, UsedEeprom(p)) : AllErased(b.eeprom);
     if (!NothingBeyond(b.flash, UsedFlash(p)) || !eepromFits) {
-        Line(Format("备份文件 %s 的数据超出了器件 %s 的容量!", FileNameOf(path).c_str(), p.deviceName));
+        Line({ReportCode::BackupTooLarge, {FileNameOf(path), p.deviceName}});
         return false;
     }
     return true;
@@ -223,23 +222,23 @@ RestoreResult ChipBackupOperations::RestoreDevice(const std::string& path, bool 
     ChipBackup b;
     std::string content, reason;
     if (!ReadWholeFile(path, content, reason)) {
-        Line(Format("备份文件打开错误 !!!: %s: %s", path.c_str(), reason.c_str()));
-        Line(kNothingWrittenLine);
+        Line({ReportCode::BackupOpenFailed, {path, reason}});
+        Line(ReportCode::NothingWritten);
         return RestoreResult::Failed;
     }
     if (!ParseBackup(content, b, reason)) {
-        Line(Format("不是器件备份文件: %s: %s", path.c_str(), reason.c_str()));
-        Line(kNothingWrittenLine);
+        Line({ReportCode::NotABackup, {path, ReportArg::Own(reason)}});
+        Line(ReportCode::NothingWritten);
         return RestoreResult::Failed;
     }
     if (!CheckAgainstProfile(b, path)) {
-        Line(kNothingWrittenLine);
+        Line(ReportCode::NothingWritten);
         return RestoreResult::Failed;
     }
 
     ProgrammingCycle cycle(link_);
     if (!ops_.Begin(cycle)) {
-        Line(kNothingWrittenLine);
+        Line(ReportCode::NothingWritten);
         return RestoreResult::Failed;
     }
     // What the fuses and the lock byte would do, judged against the fuses
@@ -248,7 +247,7 @@ RestoreResult ChipBackupOperations::RestoreDevice(const std::string& path, bool 
         uint8_t now[3];
         if (!ReadChipFuses(now)) {
             cycle.Leave();
-            Line(kNothingWrittenLine);
+            Line(ReportCode::NothingWritten);
             return RestoreResult::Failed;
         }
         uint8_t after[3];
@@ -260,18 +259,18 @@ RestoreResult ChipBackupOperations::RestoreDevice(const std::string& path, bool 
     lockWouldProtect_ = family.lock == LockKind::LockByte && b.hasLock && LockProtectsMemories(b.lock);
     if ((!risks_.empty() || lockWouldProtect_) && !allowRisky) {
         cycle.Leave();
-        Line("恢复器件需要确认: " + ConsentText());
-        Line(kNothingWrittenLine);
+        Line({ReportCode::RestoreNeedsConsent, {ReportArg::Own(ConsentText())}});
+        Line(ReportCode::NothingWritten);
         return RestoreResult::NeedsConsent;
     }
 
     if (!WriteAndVerify(b)) {
         cycle.Leave();
-        Line(kRestoreFailedLine);
+        Line(ReportCode::RestoreFailed);
         return RestoreResult::Failed;
     }
     cycle.Leave();
-    Line(kRestoreDoneLine);
+    Line(ReportCode::RestoreDone);
     return RestoreResult::Done;
 }
 
@@ -288,49 +287,49 @@ bool ChipBackupOperations::WriteAndVerify(const ChipBackup& b)
 
     if (!ops_.EraseStep())
         return false;
-    Line("编程FLASH...");
+    Line(ReportCode::ProgramFlashStarted);
     // Past the last used page the erased chip already holds 0xFF.
     const std::span<const uint8_t> used(flash.data(), UsedFlashLength(flash, p.flashPageSize));
     if (link_.WriteMemory(MemoryKind::Flash, used, p.flashPageSize) != 1) {
-        Line("编程FLASH错误...!");
+        Line(ReportCode::ProgramFlashFailed);
         return false;
     }
-    Line("编程FLASH成功!");
+    Line(ReportCode::ProgramFlashDone);
     if (!eeprom.empty()) {
         // Every byte: an erase leaves the EEPROM alone where EESAVE is set.
-        Line("编程EEPROM...");
+        Line(ReportCode::ProgramEepromStarted);
         if (link_.WriteMemory(MemoryKind::Eeprom, eeprom, p.eepromPageSize) != 1) {
-            Line("编程EEPROM错误...!");
+            Line(ReportCode::ProgramEepromFailed);
             return false;
         }
-        Line("编程EEPROM成功!");
+        Line(ReportCode::ProgramEepromDone);
     }
     if (family.hasFuses && b.fuseMask) {
-        Line("写熔丝位...");
+        Line(ReportCode::FuseWriteStarted);
         for (FuseSelector s : kFuseSelectors) {
             if (!(b.fuseMask & (1 << s)))
                 continue;
             uint8_t value = b.fuses[s];
             if (!link_.WriteFuse(s, value)) {
-                Line(kFuseWriteFailedLine);
+                Line(ReportCode::FuseWriteFailed);
                 return false;
             }
         }
-        Line("写熔丝位成功!");
+        Line(ReportCode::FusesWritten);
     }
 
     // Verify everything against the backup, byte for byte.
-    Line("效验FLASH和EEPROM...");
+    Line(ReportCode::RestoreVerifyStarted);
     std::vector<uint8_t> readBack(flash.size(), kErasedByte);
     if (link_.ReadMemory(MemoryKind::Flash, readBack) != 1) {
-        Line("读FLASH错误...!");
+        Line(ReportCode::ReadFlashFailed);
         return false;
     }
     bool same = readBack == flash;
     if (same && !eeprom.empty()) {
         readBack.assign(eeprom.size(), kErasedByte);
         if (link_.ReadMemory(MemoryKind::Eeprom, readBack) != 1) {
-            Line("读EEPROM错误...!");
+            Line(ReportCode::ReadEepromFailed);
             return false;
         }
         same = readBack == eeprom;
@@ -343,20 +342,20 @@ bool ChipBackupOperations::WriteAndVerify(const ChipBackup& b)
             same = same && (!(b.fuseMask & (1 << i)) || now[i] == b.fuses[i]);
     }
     if (!same) {
-        Line("效验器件失败!");
+        Line(ReportCode::VerifyFailed);
         return false;
     }
-    Line("效验器件完成!");
+    Line(ReportCode::VerifyDone);
 
     // Last: once the lock bits are programmed nothing can be verified.
     if (family.lock == LockKind::LockByte && b.hasLock && b.lock != 0xFF) {
-        Line(Format("写锁定位 %02X...", b.lock));
+        Line({ReportCode::LockWriteStarted, {b.lock}});
         uint8_t lock = 0xFF;
         if (!link_.WriteLock(b.lock) || !link_.ReadLock(lock) || lock != b.lock) {
-            Line("写锁定位错误...!");
+            Line(ReportCode::LockWriteFailed);
             return false;
         }
-        Line("写锁定位成功!");
+        Line(ReportCode::LockWriteDone);
     }
     return true;
 }

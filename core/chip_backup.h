@@ -76,7 +76,7 @@ private:
     bool CheckAgainstProfile(const ChipBackup& backup, const std::string& path);
     bool ReadChipFuses(uint8_t fuses[3]);
     bool WriteAndVerify(const ChipBackup& backup);
-    void Line(const std::string& text) { app_.AddStatusLine(text); }
+    void Line(const Report& report) { ops_.Line(report); }
 
     AppState& app_;
     ProgrammerLink& link_;
@@ -85,12 +85,5 @@ private:
     bool lockWouldProtect_ = false;
     uint8_t lockToWrite_ = 0xFF;
 };
-
-// Status lines of our own.
-inline constexpr char kBackupDoneLine[] = "备份器件完成: ";
-inline constexpr char kBackupFailedLine[] = "备份器件失败!";
-inline constexpr char kRestoreDoneLine[] = "恢复器件完成!";
-inline constexpr char kRestoreFailedLine[] = "恢复器件失败!";
-inline constexpr char kNothingWrittenLine[] = "没有写入任何数据!";
 
 }  // namespace morsk

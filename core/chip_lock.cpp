@@ -55,24 +55,24 @@ bool LockChipStep(AppState& app, ProgrammerLink& link, char code)
     // not known, whatever family its profile falls back to.
     const FamilyTraits& family = TraitsOf(app.profile);
     if (!IsDrivenChip(app.profile) || family.lock == LockKind::None) {
-        app.AddStatusLine(kLockUnsupportedLine);
+        app.Say(ReportCode::LockUnsupported);
         return false;
     }
     const bool avr = family.lock == LockKind::LockByte;
     const char own = family.lockStep;
     if (code != own) {
-        app.AddStatusLine(Format("%s 步骤不适用于此器件, 请用 %s!", StepName(code).c_str(), StepName(own).c_str()));
+        app.Say({ReportCode::LockStepMismatch, {StepName(code), StepName(own)}});
         return false;
     }
-    app.AddStatusLine(kLockStartLine);
+    app.Say(ReportCode::LockStarted);
     const std::optional<uint8_t> readBack = avr ? LockAvr(link) : LockAt89(link);
     const bool locked = readBack && (avr ? AvrLocked(*readBack) : At89Locked(*readBack));
     if (locked)
-        app.AddStatusLine(Format(kLockDoneLine, *readBack));
+        app.Say({ReportCode::LockDone, {*readBack}});
     else if (readBack)
-        app.AddStatusLine(Format("加密器件失败! 锁定字节: 0x%02X", *readBack));
+        app.Say({ReportCode::LockNotSet, {*readBack}});
     else
-        app.AddStatusLine(kLockFailedLine);
+        app.Say(ReportCode::LockFailed);
     return locked;
 }
 

@@ -8,15 +8,8 @@
 
 namespace morsk {
 
-inline constexpr char kLockStartLine[] = "加密器件...";
-inline constexpr char kLockFailedLine[] = "加密器件失败!";
-inline constexpr char kLockDoneLine[] = "加密器件成功! 锁定字节: 0x%02X";
-inline constexpr char kLockUnsupportedLine[] = "此器件不支持加密!";
-// A chip that failed an earlier step of the run is left unlocked, so that
-// it can still be read back and programmed again.
-inline constexpr char kLockSkippedLine[] = "前面的步骤失败, 器件没有加密!";
-// Inside the line of a lock step that is not the chip family's.
-inline constexpr char kLockStepMismatch[] = "步骤不适用于此器件";
+// A chip that failed an earlier step of the run is left unlocked
+// (LockSkipped), so that it can still be read back and programmed again.
 
 // Whether a step code is a lock step ("6" Security, "7" Protect).
 inline bool IsLockStep(char code) { return code == '6' || code == '7'; }

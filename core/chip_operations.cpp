@@ -65,14 +65,22 @@ void ChipOperations::ReportCancelled()
         return;
     link.cancelReported = true;
     link_.LeaveProgramming();
-    Line(link.chipChanged ? kCancelledPartlyWrittenLine : kCancelledLine);
+    app_.Say(link.chipChanged ? ReportCode::CancelledPartlyWritten : ReportCode::Cancelled);
+}
+
+void ChipOperations::Line(const Report& report)
+{
+    if (report.outcome() == Outcome::Failure && app_.link.cancelled)
+        ReportCancelled();
+    else
+        app_.Say(report);
 }
 
 bool ChipOperations::Started(ProgrammingCycle& cycle)
 {
     if (cycle.entered())
         return true;
-    Line(kProgrammerInitFailedLine);
+    Line(ReportCode::ProgrammerInitFailed);
     return false;
 }
 
@@ -83,31 +91,31 @@ bool ChipOperations::IdentifyChip(ProgrammingCycle& cycle)
         // Programming mode stays entered here, as it always has on the
         // wire: the next cycle enters it again anyway.
         cycle.Keep();
-        Line("找不到器件!");
+        Line(ReportCode::NoChip);
         return false;
     }
     app_.record.signatureRead = true;
     id.CopyTo(app_.record.signature);
     if (id.Is(app_.profile.signature)) {
-        app_.AddStatusLine(ChipIdLine(id));
+        Line(ChipIdLine(id));
         if (!Family().signatureNamesChip)
-            app_.AddStatusLine(NordicNoteLine(app_.profile.deviceName));
+            Line(NordicNoteLine(app_.profile.deviceName));
         return true;
     }
     cycle.Leave();
-    app_.AddStatusLine(WrongChipLine(id));
+    Line(WrongChipLine(id));
     // Which chip of the list is in the socket, when the list knows it.
-    const std::string names = ChipNames(ChipsWithSignature(app_.paths.deviceList, app_.profile.family, id));
-    if (!names.empty())
-        app_.AddStatusLine(kSocketHoldsLine + names);
+    const std::vector<ChipMatch> chips = ChipsWithSignature(app_.paths.deviceList, app_.profile.family, id);
+    if (!chips.empty())
+        Line(SocketHoldsLine(chips));
     return false;
 }
 
 bool ChipOperations::EraseStep()
 {
-    Line("擦除芯片...");
+    Line(ReportCode::EraseStarted);
     const bool ok = link_.EraseChip() == 1;
-    Line(ok ? "擦除芯片成功!" : "擦除芯片失败...!");
+    Line(ok ? ReportCode::EraseDone : ReportCode::EraseFailed);
     return ok;
 }
 
@@ -132,7 +140,7 @@ bool ChipOperations::EepromLoaded() const
 
 bool ChipOperations::ProgramEepromStep()
 {
-    Line("编程EEPROM...");
+    Line(ReportCode::ProgramEepromStarted);
     // With skipBlank an all-0xFF EEPROM image is not written, so the
     // chip keeps the EEPROM data it has (an erase clears it anyway).
     const bool skip = app_.settings.skipBlank && AllErased(EepromImage(app_));
@@ -140,24 +148,24 @@ bool ChipOperations::ProgramEepromStep()
         app_.serialSent = true;
     const bool ok =
         skip || link_.WriteMemory(MemoryKind::Eeprom, EepromImage(app_), app_.profile.eepromPageSize) == 1;
-    Line(ok ? "编程EEPROM成功!" : "编程EEPROM错误...!");
+    Line(ok ? ReportCode::ProgramEepromDone : ReportCode::ProgramEepromFailed);
     return ok;
 }
 
-bool ChipOperations::ImageFitsChip(const char* line)
+bool ChipOperations::ImageFitsChip(ReportCode refusal)
 {
     const std::string reason = ImageBeyondChipReason(app_);
     if (reason.empty())
         return true;
-    app_.AddStatusLine(line + reason);
+    Line({refusal, {ReportArg::Own(reason)}});
     return false;
 }
 
 bool ChipOperations::ReadFlashStep(std::span<uint8_t> destination)
 {
-    Line("读FLASH...");
+    Line(ReportCode::ReadFlashStarted);
     const bool ok = link_.ReadMemory(MemoryKind::Flash, destination.first(UsedFlash(app_.profile))) == 1;
-    Line(ok ? "读FLASH成功!" : "读FLASH错误...!");
+    Line(ok ? ReportCode::ReadFlashDone : ReportCode::ReadFlashFailed);
     return ok;
 }
 
@@ -165,9 +173,9 @@ bool ChipOperations::ReadEepromStep(std::span<uint8_t> destination)
 {
     if (UsedEeprom(app_.profile) == 0)
         return true;
-    Line("读EEPROM...");
+    Line(ReportCode::ReadEepromStarted);
     const bool ok = link_.ReadMemory(MemoryKind::Eeprom, destination.first(UsedEeprom(app_.profile))) == 1;
-    Line(ok ? "读EEPROM成功!" : "读EEPROM错误...!");
+    Line(ok ? ReportCode::ReadEepromDone : ReportCode::ReadEepromFailed);
     return ok;
 }
 
@@ -188,17 +196,17 @@ bool ChipOperations::CompareFlash()
     return link_.CompareMemory(MemoryKind::Flash, image, app_.profile.flashPageSize, large) == 0;
 }
 
-std::string ChipOperations::CompareImages()
+std::optional<Report> ChipOperations::CompareImages()
 {
     if (!CompareFlash())
-        return "效验器件失败!";
+        return ReportCode::VerifyFailed;
     if (!EepromLoaded())
         return {};
     const std::span<const uint8_t> image = EepromImage(app_);
     // Written whole, so compared whole: an 0xFF in the image is a byte too.
     std::vector<uint8_t> chip(image.size(), kErasedByte);
     if (link_.ReadMemory(MemoryKind::Eeprom, chip) != 1)
-        return "效验器件失败!";
+        return ReportCode::VerifyFailed;
     std::vector<uint8_t> expected(image.begin(), image.end());
     // A verify that took no number leaves the chip's own number alone.
     const std::optional<AppState::SerialPlace>& place = app_.chipSerialPlace;
@@ -207,13 +215,13 @@ std::string ChipOperations::CompareImages()
     const auto differ = std::mismatch(expected.begin(), expected.end(), chip.begin());
     if (differ.first == expected.end())
         return {};
-    return Format(kEepromDiffersLine, static_cast<unsigned>(differ.first - expected.begin()));
+    return Report(ReportCode::EepromDiffers, {static_cast<unsigned>(differ.first - expected.begin())});
 }
 
-bool ChipOperations::VerifyVerdict(const std::string& failure)
+bool ChipOperations::VerifyVerdict(const std::optional<Report>& failure)
 {
-    Line(failure.empty() ? "效验器件完成!" : failure.c_str());
-    return failure.empty();
+    Line(failure ? *failure : Report(ReportCode::VerifyDone));
+    return !failure;
 }
 
 bool ChipOperations::VerifyStep()
@@ -228,7 +236,7 @@ bool ChipOperations::WriteSerialEepromStep()
         return true;
     // Only the number's bytes change: the rest of the range is written
     // back as the chip holds it.
-    Line("写序列号...");
+    Line(ReportCode::SerialWriteStarted);
     std::vector<uint8_t> range(serial->address + serial->bytes.size(), kErasedByte);
     bool ok = link_.ReadMemory(MemoryKind::Eeprom, range) == 1;
     if (ok) {
@@ -236,7 +244,7 @@ bool ChipOperations::WriteSerialEepromStep()
         app_.serialSent = true;
         ok = link_.WriteMemory(MemoryKind::Eeprom, range, app_.profile.eepromPageSize) == 1;
     }
-    Line(ok ? "写序列号成功!" : "写序列号错误...!");
+    Line(ok ? ReportCode::SerialWriteDone : ReportCode::SerialWriteFailed);
     return ok;
 }
 
@@ -248,7 +256,7 @@ bool ChipOperations::CheckSerialStep()
     std::vector<uint8_t> number(serial->bytes.size(), kErasedByte);
     const MemoryKind kind = serial->eeprom ? MemoryKind::Eeprom : MemoryKind::Flash;
     const bool ok = link_.ReadMemory(kind, number, serial->address) == 1 && number == serial->bytes;
-    Line(ok ? "效验序列号完成!" : "效验序列号失败!");
+    Line(ok ? ReportCode::SerialCheckDone : ReportCode::SerialCheckFailed);
     return ok;
 }
 
@@ -260,7 +268,7 @@ bool ChipOperations::VerifySerialEepromStep()
     std::vector<uint8_t> range(serial->address + serial->bytes.size(), kErasedByte);
     const bool ok = link_.ReadMemory(MemoryKind::Eeprom, range) == 1 &&
                     std::equal(serial->bytes.begin(), serial->bytes.end(), range.begin() + serial->address);
-    Line(ok ? "效验序列号完成!" : "效验序列号失败!");
+    Line(ok ? ReportCode::SerialCheckDone : ReportCode::SerialCheckFailed);
     return ok;
 }
 
@@ -268,7 +276,7 @@ bool ChipOperations::BlankRead(std::vector<uint8_t>& flash, std::vector<uint8_t>
 {
     if (const FamilyTraits& family = Family(); family.blankReadDone) {
         const bool ok = link_.ReadMemory(MemoryKind::Flash, flash) == 1;
-        Line(ok ? family.blankReadDone : family.blankReadFailed);
+        Line(ok ? *family.blankReadDone : *family.blankReadFailed);
         return ok;
     }
     const bool flashOk = ReadFlashStep(flash);
@@ -282,7 +290,7 @@ ChipOperations::Readable ChipOperations::ChipReadable(uint8_t& lock)
     if (!IsDrivenChip(app_.profile) || family.lock == LockKind::None)
         return Readable::Yes;
     if (!link_.ReadLock(lock)) {
-        Line(kLockReadFailedLine);
+        Line(ReportCode::LockReadFailed);
         return Readable::Unknown;
     }
     return ReadProtected(family, lock) ? Readable::Protected : Readable::Yes;
@@ -293,11 +301,11 @@ bool ChipOperations::BlankVerdict(bool readOk, const std::vector<uint8_t>& flash
 {
     // A chip that could not be read is not known to be blank.
     if (!readOk) {
-        Line("效验器件失败!");
+        Line(ReportCode::VerifyFailed);
         return false;
     }
     if (!IsImageBlank(flash, eeprom)) {
-        Line("效验器件失败,器件不为空!");
+        Line(ReportCode::NotBlank);
         return false;
     }
     uint8_t lock = 0;
@@ -305,13 +313,13 @@ bool ChipOperations::BlankVerdict(bool readOk, const std::vector<uint8_t>& flash
     case Readable::Yes:
         break;
     case Readable::Protected:
-        Line(kBlankButLockedLine);
+        Line(ReportCode::BlankButLocked);
         return false;
     case Readable::Unknown:
-        Line("效验器件失败!");
+        Line(ReportCode::VerifyFailed);
         return false;
     }
-    Line("效验器件已完成!");
+    Line(ReportCode::BlankDone);
     return true;
 }
 
@@ -341,7 +349,7 @@ bool ChipOperations::ProgramDevice()
     if (!CheckSerialStep())
         return false;
     cycle.Leave();
-    Line("编程器件完成!");
+    Line(ReportCode::ProgramDone);
     return true;
 }
 
@@ -367,7 +375,7 @@ bool ChipOperations::ReadChip(ReadLines lines)
     bool ok;
     if (family.readButtonDone && lines == ReadLines::ReadButton) {
         ok = link_.ReadMemory(MemoryKind::Flash, flash) == 1;
-        Line(ok ? family.readButtonDone : family.readButtonFailed);
+        Line(ok ? *family.readButtonDone : *family.readButtonFailed);
     } else {
         const bool flashOk = ReadFlashStep(flash);
         const bool eepromOk = !family.hasEeprom || ReadEepromStep(eeprom);
@@ -378,7 +386,7 @@ bool ChipOperations::ReadChip(ReadLines lines)
         uint8_t lock = 0;
         const Readable readable = ChipReadable(lock);
         if (readable == Readable::Protected)
-            app_.AddStatusLine(Format(kReadProtectedLine, lock));
+            Line({ReportCode::ReadProtected, {lock}});
         ok = readable == Readable::Yes;
     }
     if (ok) {
@@ -400,18 +408,18 @@ bool ChipOperations::ReadDevice()
         return false;
     const bool ok = ReadChip(ReadLines::ReadButton);
     cycle.Leave();
-    Line(ok ? "读器件已完成!" : kReadFailedLine);
+    Line(ok ? ReportCode::ReadDone : ReportCode::ReadFailed);
     return ok;
 }
 
 bool ChipOperations::VerifyDevice()
 {
-    if (!ImageFitsChip(kVerifyBeyondChipLine))
+    if (!ImageFitsChip(ReportCode::VerifyBeyondChip))
         return false;
     ProgrammingCycle cycle(link_);
     if (!Begin(cycle))
         return false;
-    const std::string failure = CompareImages();
+    const std::optional<Report> failure = CompareImages();
     cycle.Leave();
     return VerifyVerdict(failure);
 }

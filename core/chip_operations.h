@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -13,24 +14,6 @@
 #include "programming_cycle.h"
 
 namespace morsk {
-
-// The read operation's last line when a read failed; the images are then
-// as they were.
-inline constexpr char kReadFailedLine[] = "读器件失败!";
-// A chip whose lock bits deny reading reads all 0xFF whatever it holds:
-// the read and the blank check fail then instead of taking that for its
-// contents.
-inline constexpr char kReadProtectedLine[] = "器件已加密 (锁定位 %02X): FLASH和EEPROM读不出来!";
-inline constexpr char kBlankButLockedLine[] = "效验器件失败,器件已加密!";
-inline constexpr char kLockReadFailedLine[] = "读锁定位错误...!";
-// After a wrong signature: the chips of the list that have it.
-inline constexpr char kSocketHoldsLine[] = "插座中的器件是: ";
-// After the user stopped an operation; the second when it had already
-// changed the chip.
-inline constexpr char kCancelledLine[] = "操作已取消!";
-inline constexpr char kCancelledPartlyWrittenLine[] = "操作已取消! 器件可能只写入了一部分";
-// Verify: the first EEPROM address whose byte differs from the image.
-inline constexpr char kEepromDiffersLine[] = "EEPROM 0x%04X 处不一致, 效验器件失败!";
 
 // How much of the flash image a write must cover when only the used part
 // is programmed: from 0 to the end of the last page that holds a byte
@@ -59,10 +42,11 @@ public:
     // The EEPROM image holds data for an ATMEL chip with EEPROM: the auto
     // run writes it and every verify compares it.
     bool EepromLoaded() const;
-    // False, with the reason as a status line after `line`, when the images
-    // hold data beyond the chip's flash or EEPROM; a program (or a verify)
-    // must not start then.
-    bool ImageFitsChip(const char* line = kImageBeyondChipLine);
+    // False, with the reason in a status line of kind `refusal`
+    // (ImageBeyondChip or VerifyBeyondChip), when the images hold data
+    // beyond the chip's flash or EEPROM; a program (or a verify) must not
+    // start then.
+    bool ImageFitsChip(ReportCode refusal = ReportCode::ImageBeyondChip);
     // Read the used part of the chip's memory into the first bytes of
     // `destination`, which must hold at least the chip's size.
     bool ReadFlashStep(std::span<uint8_t> destination);
@@ -95,6 +79,9 @@ public:
     // A transfer stopped at the user's request: leaves programming mode
     // and says so, once per run.
     void ReportCancelled();
+    // A status line of the operation. A failure after the user stopped it
+    // is the stop: the cancel line takes its place.
+    void Line(const Report& report);
 
     // Operations; each returns whether it did all it set out to do.
     bool ProgramDevice();
@@ -117,10 +104,9 @@ private:
     Readable ChipReadable(uint8_t& lock);
     bool BlankVerdict(bool readOk, const std::vector<uint8_t>& flash, const std::vector<uint8_t>& eeprom);
     bool CompareFlash();
-    // Empty when the chip matches; else the verdict line.
-    std::string CompareImages();
-    bool VerifyVerdict(const std::string& failure);
-    void Line(const char* text) { app_.AddStatusLine(text); }
+    // Empty when the chip matches; else the verdict.
+    std::optional<Report> CompareImages();
+    bool VerifyVerdict(const std::optional<Report>& failure);
 
     AppState& app_;
     ProgrammerLink& link_;

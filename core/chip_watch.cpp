@@ -57,8 +57,9 @@ WatchEvent ChipWatch::Poll()
     event.signature = signature.Text();
     if (!signature.Is(station_.app().profile.signature)) {
         event.kind = WatchEvent::Kind::WrongChip;
-        event.detail = ChipNames(ChipsWithSignature(station_.app().paths.deviceList, station_.app().profile.family,
-                                                    signature));
+        for (const ChipMatch& m : ChipsWithSignature(station_.app().paths.deviceList, station_.app().profile.family,
+                                                     signature))
+            event.chips.push_back(m.manufacturer + "/" + m.device);
         return event;
     }
     return RunChip(event.signature);
@@ -88,7 +89,7 @@ WatchEvent ChipWatch::RunChip(const std::string& signature)
         if (ok)
             event.serial = run.serial();
         else
-            event.detail = run.failure();
+            event.failure = run.failure();
     }
     event.kind = ok ? WatchEvent::Kind::Passed : WatchEvent::Kind::Failed;
     event.milliseconds =
@@ -96,22 +97,25 @@ WatchEvent ChipWatch::RunChip(const std::string& signature)
     return event;
 }
 
-std::string WatchLine(const WatchEvent& e, const AppState& app)
+std::optional<Report> WatchLine(const WatchEvent& e, const AppState& app)
 {
     const std::string chip = std::string(app.profile.manufacturer) + "/" + app.profile.deviceName;
     switch (e.kind) {
     case WatchEvent::Kind::Passed:
-        return Format("通过 #%d %s", e.chip, chip.c_str()) +
-               (e.serial ? std::string(" ") + kSerialLine + std::to_string(*e.serial) : std::string()) +
-               Format(" (%lld ms)", e.milliseconds);
+        if (e.serial)
+            return Report(ReportCode::ChipPassedWithSerial, {e.chip, chip, std::to_string(*e.serial), e.milliseconds});
+        return Report(ReportCode::ChipPassed, {e.chip, chip, e.milliseconds});
     case WatchEvent::Kind::Failed:
-        return Format("失败 #%d %s: %s (%lld ms)", e.chip, chip.c_str(), e.detail.c_str(), e.milliseconds);
+        return Report(ReportCode::ChipFailed,
+                      {e.chip, chip, e.failure ? *e.failure : Report(ReportCode::AutoFailed), e.milliseconds});
     case WatchEvent::Kind::WrongChip:
-        return "不是所选的器件, 没有编程: 器件ID:" + e.signature + (e.detail.empty() ? "" : " (" + e.detail + ")");
+        if (e.chips.empty())
+            return Report(ReportCode::NotSelectedChip, {e.signature});
+        return Report(ReportCode::NotSelectedChipNamed, {e.signature, ReportArg::List(e.chips)});
     case WatchEvent::Kind::ProgrammerLost:
-        return kProgrammerInitFailedLine;
+        return Report(ReportCode::ProgrammerInitFailed);
     default:
-        return {};
+        return std::nullopt;
     }
 }
 

@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "production_run.h"
 #include "signature.h"
@@ -23,7 +24,7 @@ struct WatchEvent {
     enum class Kind {
         None,            // nothing changed
         Passed,          // a chip was programmed and every step succeeded
-        Failed,          // a chip's run failed; `detail` says how
+        Failed,          // a chip's run failed; `failure` says how
         WrongChip,       // a chip of another kind: not programmed
         Removed,         // the chip came out: armed again
         ProgrammerLost,  // the programmer stopped answering
@@ -33,7 +34,8 @@ struct WatchEvent {
     int chip = 0;  // how many chips this station has run, this one included
     std::optional<uint64_t> serial;
     std::string signature;  // "1E 93 07"
-    std::string detail;     // the first failure line, or the chips of the list with that signature
+    std::optional<Report> failure;  // Failed: the run's first failure
+    std::vector<std::string> chips;  // WrongChip: the chips of the list with that signature
     long long milliseconds = 0;
 };
 
@@ -61,8 +63,8 @@ private:
     int chips_ = 0;
 };
 
-// "通过 #3 ATMEL/ATMEGA8 序列号: 42 (2114 ms)": one line per event that a
-// person should see; empty for the others.
-std::string WatchLine(const WatchEvent& event, const AppState& app);
+// "通过 #3 ATMEL/ATMEGA8 序列号: 42 (2114 ms)": one line per event that
+// A person should see; none for the others.
+std::optional<Report> WatchLine(const WatchEvent& event, const AppState& app);
 
 }  // namespace morsk

@@ -69,35 +69,39 @@ IdentifyResult IdentifyChipInSocket(AppState& app)
 
 namespace morsk {
 
-std::string ChipNames(const std::vector<ChipMatch>& matches)
+ReportArg ChipNames(const std::vector<ChipMatch>& matches)
 {
-    std::string names;
+    std::vector<std::string> names;
     for (const ChipMatch& m : matches)
-        names += (names.empty() ? "" : "、") + m.manufacturer + "/" + m.device;
-    return names;
+        names.push_back(m.manufacturer + "/" + m.device);
+    return ReportArg::List(std::move(names));
+}
+
+Report SocketHoldsLine(const std::vector<ChipMatch>& matches)
+{
+    return {ReportCode::SocketHolds, {ChipNames(matches)}};
 }
 
 void ReportIdentified(AppState& app, const IdentifyResult& found)
 {
     if (!found.programmerStarted) {
-        app.AddStatusLine(kProgrammerInitFailedLine);
+        app.Say(ReportCode::ProgrammerInitFailed);
         return;
     }
     if (!found.signatureRead) {
-        app.AddStatusLine("找不到器件!");
+        app.Say(ReportCode::NoChip);
         return;
     }
-    app.AddStatusLine(ChipIdLine(Signature::From(found.signature)));
-    app.AddStatusLine(found.matches.empty() ? std::string(kNotInDeviceListLine)
-                                            : kSocketHoldsLine + ChipNames(found.matches));
+    app.Say(ChipIdLine(Signature::From(found.signature)));
+    app.Say(found.matches.empty() ? Report(ReportCode::NotInDeviceList) : SocketHoldsLine(found.matches));
     ReportNordicAmbiguity(app, found);
 }
 
-std::string NordicNoteLine(const char* selectedNordicChip)
+Report NordicNoteLine(const char* selectedNordicChip)
 {
     if (selectedNordicChip && *selectedNordicChip)
-        return Format("NORDIC 器件无法通过ID区分: 请确认插座中是 %s", selectedNordicChip);
-    return "NORDIC 器件无法通过ID区分";
+        return {ReportCode::NordicNoteFor, {selectedNordicChip}};
+    return ReportCode::NordicNote;
 }
 
 void ReportNordicAmbiguity(AppState& app, const IdentifyResult& found)
@@ -105,7 +109,7 @@ void ReportNordicAmbiguity(AppState& app, const IdentifyResult& found)
     if (found.matches.empty() || !found.family || found.family->signatureNamesChip)
         return;
     const bool selectedToo = IsDrivenChip(app.profile) && !TraitsOf(app.profile).signatureNamesChip;
-    app.AddStatusLine(NordicNoteLine(selectedToo ? app.profile.deviceName : nullptr));
+    app.Say(NordicNoteLine(selectedToo ? app.profile.deviceName : nullptr));
 }
 
 }  // namespace morsk

@@ -38,16 +38,17 @@ void ReportIdentified(AppState& app, const IdentifyResult& found);
 // After an identification that found chips of a family whose signature
 // does not tell them apart (NORDIC): NordicNoteLine.
 void ReportNordicAmbiguity(AppState& app, const IdentifyResult& found);
-inline constexpr char kNotInDeviceListLine[] = "这个器件ID不在器件列表中!";
 
 // The NORDIC chips of the list all answer 00 00 00 on this link, so the ID
 // tells none from another: "NORDIC 器件无法通过ID区分: 请确认插座中是
 // NRF24LE1" with the selected chip, or without a NORDIC chip selected the
 // first half alone.
-std::string NordicNoteLine(const char* selectedNordicChip);
+Report NordicNoteLine(const char* selectedNordicChip);
 
-// "ATMEL/ATMEGA8、ATMEL/ATMEGA8L".
-std::string ChipNames(const std::vector<ChipMatch>& matches);
+// "插座中的器件是: ATMEL/ATMEGA8、ATMEL/ATMEGA8L".
+Report SocketHoldsLine(const std::vector<ChipMatch>& matches);
+// The names as a list argument of a report.
+ReportArg ChipNames(const std::vector<ChipMatch>& matches);
 
 // The list's chips of a family with this signature.
 std::vector<ChipMatch> ChipsWithSignature(const std::string& deviceList, uint8_t family, const Signature& signature);

@@ -18,12 +18,16 @@ struct LogEntry {
     std::string file;
     std::string checksum;  // 0021DE00
     std::string steps;     // erase program verify
-    std::string result;    // ok, or the first failure line
+    std::string result;    // ok, or the first failure line, in the interface's language
     std::string serial;    // empty when none was written
     long long durationMs = 0;
+    // ok, or the name of the failure's report code (no_chip, wrong_chip,
+    // verify_failed, cancelled, ...): for scripts, in every language.
+    std::string code;
 };
 
-inline constexpr char kLogHeader[] = "time,host,port,chip,signature,file,checksum,steps,result,serial,duration_ms";
+inline constexpr char kLogHeader[] =
+    "time,host,port,chip,signature,file,checksum,steps,result,serial,duration_ms,code";
 
 // The fields quoted where CSV needs it.
 std::string FormatLogLine(const LogEntry& entry);

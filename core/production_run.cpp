@@ -23,7 +23,7 @@ bool SaveProductionOptions(const std::string& settingsFile, const ProductionOpti
 {
     const SerialConfig& serial = options.serial;
     if (serial.enabled && !serial.address) {
-        error = kSerialNoAddressLine;
+        error = Report(ReportCode::SerialNoAddress).Render(Language::Chinese);
         return false;
     }
     std::vector<std::string> logged;
@@ -38,8 +38,8 @@ bool SaveProductionOptions(const std::string& settingsFile, const ProductionOpti
             for (const std::string& text : logged) {
                 uint64_t used = 0;
                 if (ParseSerialNumber(text, used) && used >= *newNext && (used - *newNext) % serial.step == 0) {
-                    why = Format(kSerialUsedLine, static_cast<unsigned long long>(used),
-                                 options.logFile.c_str());
+                    why = Report(ReportCode::SerialAlreadyUsed, {static_cast<unsigned long long>(used), options.logFile})
+                              .Render(Language::Chinese);
                     return false;
                 }
             }
@@ -78,22 +78,22 @@ bool ProductionRun::TakeSerial()
     AppState& app = station_.app();
     const SerialConfig& config = options_.serial;
     uint64_t number = config.next;
-    std::string error;
+    std::optional<Report> refusal;
     // Before a number is taken: a place that cannot hold one costs none.
-    if (!CheckSerialPlace(config, app.profile, app.buffer, error)) {
-        app.AddStatusLine(error);
-        app.AddStatusLine(kNothingWrittenLine);
+    if (!CheckSerialPlace(config, app.profile, app.buffer, refusal)) {
+        app.Say(*refusal);
+        app.Say(ReportCode::NothingWritten);
         return false;
     }
-    if (options_.sharedCounter && !SerialCounter(app.paths.settingsFile).Reserve(config, number, error)) {
-        app.AddStatusLine("取不到序列号: " + error);
-        app.AddStatusLine(kNothingWrittenLine);
+    if (std::string error; options_.sharedCounter && !SerialCounter(app.paths.settingsFile).Reserve(config, number, error)) {
+        app.Say({ReportCode::NoSerialNumber, {ReportArg::Own(error)}});
+        app.Say(ReportCode::NothingWritten);
         return false;
     }
     number_ = number;
-    if (!CheckSerialFits(config, app.profile, number, error)) {
-        app.AddStatusLine(error);
-        app.AddStatusLine(kNothingWrittenLine);
+    if (!CheckSerialFits(config, app.profile, number, refusal)) {
+        app.Say(*refusal);
+        app.Say(ReportCode::NothingWritten);
         return false;  // Finish gives the number back
     }
     patch_.eeprom = config.memory == MemoryKind::Eeprom;
@@ -134,7 +134,9 @@ bool ProductionRun::Finish(bool ok)
     const RunRecord record = app.record;
     app.record.active = false;
     if (!ok)
-        failure_ = !record.firstFailure.empty() ? record.firstFailure : !record.lastLine.empty() ? record.lastLine : "failed";
+        failure_ = record.firstFailure ? *record.firstFailure
+                   : record.lastReport ? *record.lastReport
+                                       : Report(ReportCode::AutoFailed);
     app.programImages = nullptr;
     app.serial = nullptr;
     app.chipSerialPlace.reset();
@@ -144,22 +146,22 @@ bool ProductionRun::Finish(bool ok)
         const std::string n = std::to_string(*number_);
         if (ok) {
             serialText = n;
-            app.AddStatusLine(kSerialLine + n);
+            app.Say({ReportCode::SerialNumber, {n}});
             if (!options_.sharedCounter)
                 options_.serial.next = *number_ + options_.serial.step;
         } else if (sent) {
             // A failed run whose write carried the number: the chip may
             // hold it, so it is used up, and the log names it.
             serialText = n;
-            app.AddStatusLine(Format(kSerialUsedUpLine, n.c_str()));
+            app.Say({ReportCode::SerialUsedUp, {n}});
             if (!options_.sharedCounter)
                 options_.serial.next = *number_ + options_.serial.step;
         } else {
             std::string error;
             if (options_.sharedCounter && !SerialCounter(app.paths.settingsFile).GiveBack(options_.serial, *number_, error))
-                app.AddStatusLine("序列号 " + n + " 没能退回: " + error);
+                app.Say({ReportCode::SerialNotReturned, {n, ReportArg::Own(error)}});
             else
-                app.AddStatusLine("序列号 " + n + " 没有写入器件, 留给下一个");
+                app.Say({ReportCode::SerialKept, {n}});
         }
     }
     if (options_.logFile.empty())
@@ -175,13 +177,14 @@ bool ProductionRun::Finish(bool ok)
     e.file = app.file.fileName;
     e.checksum = Format("%08X", app.buffer.checksum);
     e.steps = steps_;
-    e.result = ok ? "ok" : failure_;
+    e.result = ok ? "ok" : failure_.Render();
+    e.code = ok ? "ok" : failure_.Cause().name();
     e.serial = serialText;
     e.durationMs = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start_).count();
     std::string error;
     if (!AppendLogLine(options_.logFile, e, error)) {
-        failure_ = kLogFailedLine + error;
-        app.AddStatusLine(failure_);
+        failure_ = Report(ReportCode::LogFailed, {ReportArg::Own(error)});
+        app.Say(failure_);
         return false;
     }
     return ok;

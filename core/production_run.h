@@ -22,12 +22,6 @@ struct ProductionOptions {
 };
 
 inline constexpr char kLogSection[] = "LOG";
-// Before the reason: the run's log line could not be written.
-inline constexpr char kLogFailedLine[] = "生产记录写入失败!: ";
-// A failed run that had already sent its number to the chip.
-inline constexpr char kSerialUsedUpLine[] = "序列号 %s 可能已写入器件, 不再使用";
-// A new next number that the production log shows on a chip already.
-inline constexpr char kSerialUsedLine[] = "序列号 %llu 已写入过器件 (生产记录 %s)";
 
 // [SERIAL] and [LOG] File= of setup.ini. False, with the reason, for a
 // [SERIAL] value that cannot be used.
@@ -62,9 +56,9 @@ public:
     bool Finish(bool ok);
 
     std::optional<uint64_t> serial() const { return number_; }
-    // After a Finish that returned false: the first failure line of the
-    // run, or why its log line could not be written.
-    const std::string& failure() const { return failure_; }
+    // After a Finish that returned false: the first failure of the run, or
+    // why its log line could not be written.
+    const Report& failure() const { return failure_; }
 
 private:
     Station& station_;
@@ -74,7 +68,7 @@ private:
     std::optional<uint64_t> number_;
     bool taken_ = false;
     bool finished_ = false;
-    std::string failure_;
+    Report failure_ = ReportCode::AutoFailed;
     DataBuffer patched_;
     SerialPatch patch_;
 };

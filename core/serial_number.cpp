@@ -148,10 +148,11 @@ std::vector<IniFile::Change> SerialConfigChanges(const SerialConfig& c)
             {kSerialSection, "Step", std::to_string(c.step)}};
 }
 
-bool CheckSerialPlace(const SerialConfig& c, const ChipProfile& profile, const DataBuffer& images, std::string& error)
+bool CheckSerialPlace(const SerialConfig& c, const ChipProfile& profile, const DataBuffer& images,
+                      std::optional<Report>& error)
 {
     if (!c.address) {
-        error = kSerialNoAddressLine;
+        error = ReportCode::SerialNoAddress;
         return false;
     }
     const bool flash = c.memory == MemoryKind::Flash;
@@ -159,27 +160,28 @@ bool CheckSerialPlace(const SerialConfig& c, const ChipProfile& profile, const D
     const std::vector<uint8_t>& image = flash ? images.flash : images.eeprom;
     const uint64_t end = static_cast<uint64_t>(*c.address) + static_cast<uint64_t>(c.size);
     if (end > memorySize || end > image.size()) {
-        error = Format(kSerialBeyondChipLine, *c.address, c.size,
-                       profile.deviceName, flash ? "FLASH" : "EEPROM", static_cast<unsigned long long>(memorySize));
+        error = Report(ReportCode::SerialBeyondChip, {*c.address, c.size, profile.deviceName, flash ? "FLASH" : "EEPROM",
+                                                      static_cast<unsigned long long>(memorySize)});
         return false;
     }
     for (uint64_t at = *c.address; at < end; ++at) {
         if (image[at] != kErasedByte) {
-            error = Format(kSerialPlaceTakenLine, static_cast<unsigned>(at));
+            error = Report(ReportCode::SerialPlaceTaken, {static_cast<unsigned long long>(at)});
             return false;
         }
     }
     return true;
 }
 
-bool CheckSerialFits(const SerialConfig& c, const ChipProfile& profile, uint64_t number, std::string& error)
+bool CheckSerialFits(const SerialConfig& c, const ChipProfile& profile, uint64_t number,
+                     std::optional<Report>& error)
 {
     const bool flash = c.memory == MemoryKind::Flash;
     const uint64_t memorySize = flash ? profile.flashSize : profile.eepromSize;
     const uint32_t address = c.address.value_or(0);
     if (!c.address || static_cast<uint64_t>(address) + static_cast<uint64_t>(c.size) > memorySize) {
-        error = Format(kSerialBeyondChipLine, address, c.size,
-                       profile.deviceName, flash ? "FLASH" : "EEPROM", static_cast<unsigned long long>(memorySize));
+        error = Report(ReportCode::SerialBeyondChip, {address, c.size, profile.deviceName, flash ? "FLASH" : "EEPROM",
+                                                      static_cast<unsigned long long>(memorySize)});
         return false;
     }
     bool fits = true;
@@ -196,8 +198,8 @@ bool CheckSerialFits(const SerialConfig& c, const ChipProfile& profile, uint64_t
         break;
     }
     if (!fits) {
-        error = Format(kSerialTooLargeLine, static_cast<unsigned long long>(number), c.size,
-                       SerialFormatName(c.format));
+        error = Report(ReportCode::SerialTooLarge,
+                       {static_cast<unsigned long long>(number), c.size, SerialFormatName(c.format)});
         return false;
     }
     return true;

@@ -53,11 +53,12 @@ std::vector<IniFile::Change> SerialConfigChanges(const SerialConfig& config);
 // image keeps its number's place blank, 0xFF). The reason otherwise,
 // naming the first address that holds image data.
 bool CheckSerialPlace(const SerialConfig& config, const ChipProfile& profile, const DataBuffer& images,
-                      std::string& error);
+                      std::optional<Report>& error);
 
 // Whether the number fits the chip: the address range inside the memory,
 // and `number` representable in the format and size. The reason otherwise.
-bool CheckSerialFits(const SerialConfig& config, const ChipProfile& profile, uint64_t number, std::string& error);
+bool CheckSerialFits(const SerialConfig& config, const ChipProfile& profile, uint64_t number,
+                     std::optional<Report>& error);
 
 // The bytes written for `number`.
 std::vector<uint8_t> EncodeSerial(const SerialConfig& config, uint64_t number);
@@ -81,13 +82,5 @@ private:
     std::string settingsFile_;
 };
 
-// A number enabled without its address.
-inline constexpr char kSerialNoAddressLine[] = "序列号没有地址, 请在 选项 > 序列号和生产记录 中填写!";
-inline constexpr char kSerialPlaceTakenLine[] = "序列号的位置上已有映像数据: 0x%04X";
-inline constexpr char kSerialBeyondChipLine[] = "序列号地址 0x%X (%d 字节) 超出了器件 %s 的%s (%llu 字节)!";
-inline constexpr char kSerialTooLargeLine[] = "序列号 %llu 超出了 %d 字节 %s 的范围!";
-
-// "序列号: 42".
-inline constexpr char kSerialLine[] = "序列号: ";
 
 }  // namespace morsk

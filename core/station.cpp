@@ -67,7 +67,7 @@ bool Station::RunClaimed(const std::function<bool()>& operation)
 {
     std::string error;
     if (!Claim(error)) {
-        app_->AddStatusLine(kProgrammerInUseLine);
+        app_->Say(ReportCode::ProgrammerInUse);
         app_->link.diagnostics->Write("Warning: " + error + "\n");
         return false;
     }

@@ -42,7 +42,7 @@ public:
     // caller then sends nothing.
     bool Claim(std::string& error);
     void Release();
-    // Claim, then the operation, then Release. Adds kProgrammerInUseLine
+    // Claim, then the operation, then Release. Says ProgrammerInUse
     // and the reason to the diagnostics when the programmer is in use.
     bool RunClaimed(const std::function<bool()>& operation);
 

@@ -176,9 +176,9 @@ bool FuseDialog::Transfer(const std::function<FuseTransfer()>& transfer, FuseTra
     if (claim_ && !claim_(error)) {
         link_.state().diagnostics->Write("Warning: " + error + "\n");
         if (addLine_)
-            addLine_(kProgrammerInUseLine);
-        result_->setText(Tr(kProgrammerInUseLine));
-        QMessageBox::warning(this, Title(), Tr(kProgrammerInUseLine));
+            addLine_(ReportCode::ProgrammerInUse);
+        result_->setText(Tr(ReportCode::ProgrammerInUse));
+        QMessageBox::warning(this, Title(), Tr(ReportCode::ProgrammerInUse));
         return false;
     }
     result = transfer();
@@ -212,9 +212,9 @@ void FuseDialog::Write()
 
 void FuseDialog::SayOutcome(FuseTransfer result, bool reading)
 {
-    const std::vector<std::string> lines = FuseTransferLines(result, reading, model_.profile(), model_.chipId());
+    const std::vector<Report> lines = FuseTransferLines(result, reading, model_.profile(), model_.chipId());
     if (addLine_)
-        for (const std::string& line : lines)
+        for (const Report& line : lines)
             addLine_(line);
     QPalette look = result_->palette();
     look.setColor(QPalette::WindowText, result == FuseTransfer::Done ? QColor(0, 140, 0) : QColor(200, 0, 0));
@@ -225,7 +225,7 @@ void FuseDialog::SayOutcome(FuseTransfer result, bool reading)
         result_->setText(Tr(lines.front()));
         return;
     case FuseTransfer::NoProgrammer:
-        cause = Tr(kProgrammerInitFailedLine);
+        cause = Tr(ReportCode::ProgrammerInitFailed);
         break;
     case FuseTransfer::NoAnswer:
         cause = Tr("芯片没有应答（没有芯片、芯片型号不对或接触不良）");
@@ -234,7 +234,7 @@ void FuseDialog::SayOutcome(FuseTransfer result, bool reading)
         cause = Tr(WrongChipLine(model_.chipId().bytes));
         break;
     case FuseTransfer::NoFuses:
-        QMessageBox::warning(this, Title(), Tr(kNoFusesLine));
+        QMessageBox::warning(this, Title(), Tr(ReportCode::NoFuses));
         return;
     }
     const QString text = cause + (reading ? Tr("，显示的熔丝位数值不是从芯片读出的。")

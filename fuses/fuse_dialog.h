@@ -39,7 +39,7 @@ public:
     }
 
     // Where a read or a write leaves its lines: the main status list.
-    void SetStatusLines(std::function<void(const std::string&)> addLine) { addLine_ = std::move(addLine); }
+    void SetStatusLines(std::function<void(const Report&)> addLine) { addLine_ = std::move(addLine); }
 
     // The box of a row's bit, and the ids of the boxes bit 0 to bit 7.
     QCheckBox* Box(FuseRow row, int bit) const { return boxes_[static_cast<size_t>(row)][static_cast<size_t>(bit)]; }
@@ -65,7 +65,7 @@ private:
     QWidget* owner_;
     std::function<bool(std::string&)> claim_;
     std::function<void()> release_;
-    std::function<void(const std::string&)> addLine_;
+    std::function<void(const Report&)> addLine_;
     QLabel* result_ = nullptr;
     std::array<std::array<QCheckBox*, 8>, kFuseRows> boxes_{};
     std::array<QLineEdit*, kFuseRows> values_{};

@@ -71,22 +71,23 @@ FuseTransfer WriteFuseBytes(const ChipProfile& profile, ProgrammerLink& link, Fu
     return ok ? FuseTransfer::Done : FuseTransfer::NoAnswer;
 }
 
-std::vector<std::string> FuseTransferLines(FuseTransfer result, bool reading, const ChipProfile& profile,
-                                           const FuseChipId& id)
+std::vector<Report> FuseTransferLines(FuseTransfer result, bool reading, const ChipProfile& profile,
+                                      const FuseChipId& id)
 {
+    const ReportCode failed = reading ? ReportCode::FuseReadFailed : ReportCode::FuseWriteFailed;
     switch (result) {
     case FuseTransfer::Done:
-        if (reading)
-            return {Format(kFuseReadDoneLine, profile.fuseLow, profile.fuseHigh, profile.fuseExt)};
-        return {Format(kFuseWriteDoneLine, profile.fuseLow, profile.fuseHigh, profile.fuseExt)};
+        return {{reading ? ReportCode::FuseReadDone : ReportCode::FuseWriteDone,
+                 {profile.fuseLow, profile.fuseHigh, profile.fuseExt}}};
     case FuseTransfer::NoProgrammer:
-        return {kProgrammerInitFailedLine, reading ? kFuseReadFailedLine : kFuseWriteFailedLine};
+        return {ReportCode::ProgrammerInitFailed, failed};
     case FuseTransfer::WrongChip:
-        return {WrongChipLine(id.bytes), reading ? kFuseReadFailedLine : kFuseWriteFailedLine};
+        return {WrongChipLine(id.bytes), failed};
+    case FuseTransfer::NoFuses:
     case FuseTransfer::NoAnswer:
         break;
     }
-    return {reading ? kFuseReadFailedLine : kFuseWriteFailedLine};
+    return {failed};
 }
 
 }  // namespace morsk

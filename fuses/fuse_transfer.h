@@ -21,26 +21,17 @@ enum class FuseTransfer {
     NoFuses,       // the chip's family has no fuse bytes: nothing was sent
 };
 
-// The reason of NoFuses.
-inline constexpr char kNoFusesLine[] = "此器件没有熔丝位, 不能读写熔丝位!";
+// NoFuses is said with ReportCode::NoFuses.
 bool HasFuseBytes(const ChipProfile& profile);
-
-// The status lines of a fuse read or write that did not go through.
-inline constexpr char kFuseReadFailedLine[] = "读熔丝位错误...!";
-inline constexpr char kFuseWriteFailedLine[] = "写熔丝位错误...!";
 
 // The signature the last transfer read, for the message of a wrong chip.
 struct FuseChipId {
     uint8_t bytes[3] = {};
 };
 
-// The lines of a fuse read or write that went through, with the values.
-inline constexpr char kFuseReadDoneLine[] = "读熔丝位成功: 低 0x%02X, 高 0x%02X, 扩展 0x%02X";
-inline constexpr char kFuseWriteDoneLine[] = "写熔丝位成功: 低 0x%02X, 高 0x%02X, 扩展 0x%02X";
-
 // The status lines of a read (`reading`) or a write: the values on
 // success, else the cause (programmer, wrong chip) and the failed line.
-std::vector<std::string> FuseTransferLines(FuseTransfer result, bool reading, const ChipProfile& profile,
+std::vector<Report> FuseTransferLines(FuseTransfer result, bool reading, const ChipProfile& profile,
                                            const FuseChipId& id);
 
 // Reads low, high and extended fuse and the lock byte into the profile. A

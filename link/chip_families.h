@@ -6,9 +6,11 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <cstdint>
 
 #include "chip_profile.h"
+#include "report.h"
 #include "signature.h"
 
 namespace morsk {
@@ -51,15 +53,15 @@ struct FamilyTraits {
     // chips all answer the same, so the user is asked to make sure.
     bool signatureNamesChip;
     // The program step's lines.
-    const char* programStart;
-    const char* programDone;
-    const char* programFailed;
+    ReportCode programStart;
+    ReportCode programDone;
+    ReportCode programFailed;
     // Lines of the family's own for the read button's and the blank
-    // check's flash read; null: the flash and EEPROM read steps' lines.
-    const char* readButtonDone;
-    const char* readButtonFailed;
-    const char* blankReadDone;
-    const char* blankReadFailed;
+    // check's flash read; none: the flash and EEPROM read steps' lines.
+    std::optional<ReportCode> readButtonDone;
+    std::optional<ReportCode> readButtonFailed;
+    std::optional<ReportCode> blankReadDone;
+    std::optional<ReportCode> blankReadFailed;
 
     // Nothing answered: the signature is what an empty socket reads as.
     bool EmptySocket(const Signature& read) const

@@ -5,17 +5,16 @@
 
 namespace morsk {
 
-const char* LinkFailureLine(LinkFailure failure)
+Report LinkFailureLine(LinkFailure failure)
 {
     switch (failure) {
-    case LinkFailure::NotFound: return "没有找到编程器 (USB 16c0:05dc): 请检查它是否已插上!";
-    case LinkFailure::AccessDenied:
-        return "没有权限打开编程器: 请按 README 安装 udev 规则 60-morsk-programmer.rules, 再重新插上编程器!";
-    case LinkFailure::CannotOpen: return "编程器不能打开!";
-    case LinkFailure::NoAnswer: return "找到了编程器, 但它没有应答!";
+    case LinkFailure::NotFound: return ReportCode::NoProgrammer;
+    case LinkFailure::AccessDenied: return ReportCode::NoAccessToProgrammer;
+    case LinkFailure::CannotOpen: return ReportCode::ProgrammerCannotOpen;
+    case LinkFailure::NoAnswer: return ReportCode::ProgrammerNoAnswer;
     case LinkFailure::None: break;
     }
-    return "";
+    return {ReportCode::Note, {""}};
 }
 
 void SleepMilliseconds(unsigned ms)

@@ -16,16 +16,13 @@ namespace morsk {
 
 inline constexpr unsigned kTransferTimeoutMs = 5000;
 
-// The programmer could not be started (not found, no access, no answer).
-inline constexpr char kProgrammerInitFailedLine[] = "下载器初始化出错!";
-
 // Why the programmer could not be started the last time; each has its
-// own line under kProgrammerInitFailedLine.
+// own line under ProgrammerInitFailed.
 enum class LinkFailure { None, NotFound, AccessDenied, CannotOpen, NoAnswer };
 inline constexpr LinkFailure kLinkFailures[] = {LinkFailure::NotFound, LinkFailure::AccessDenied,
                                                 LinkFailure::CannotOpen, LinkFailure::NoAnswer};
-// The reason as a status line; empty for None.
-const char* LinkFailureLine(LinkFailure failure);
+// The reason as a status line; a Note without text for None.
+Report LinkFailureLine(LinkFailure failure);
 
 // A programmer found on the bus that could not be opened. The link shows
 // nothing itself: the open leaves this value in LinkState::refusal and the
@@ -38,9 +35,6 @@ struct OpenRefusal {
     int devices = 0;                       // how many programmers refused in the last scan
     bool operator==(const OpenRefusal&) const = default;
 };
-
-// When another process drives the programmer: nothing was sent to it.
-inline constexpr char kProgrammerInUseLine[] = "编程器正被其他程序使用，本次操作没有进行!";
 
 struct LinkState {
     UsbBackend* backend = nullptr;

@@ -31,15 +31,14 @@ bool ProgrammerLink::StopForCancel()
     return true;
 }
 
-std::string WrongChipLine(const Signature& signature)
+Report WrongChipLine(const Signature& signature)
 {
-    // The whole pattern is the translatable text.
-    return Format("读取错误器件ID:%2.2X %2.2X %2.2X", signature[0], signature[1], signature[2]);
+    return {ReportCode::WrongChip, {signature[0], signature[1], signature[2]}};
 }
 
-std::string ChipIdLine(const Signature& signature)
+Report ChipIdLine(const Signature& signature)
 {
-    return Format("器件ID:%2.2X %2.2X %2.2X", signature[0], signature[1], signature[2]);
+    return {ReportCode::ChipId, {signature[0], signature[1], signature[2]}};
 }
 
 bool NoChipAnswered(uint8_t family, const Signature& signature)

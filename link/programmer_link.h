@@ -29,11 +29,11 @@ enum FuseSelector : int { kFuseLow = 0, kFuseHigh = 1, kFuseExt = 2 };
 inline constexpr FuseSelector kFuseSelectors[] = {kFuseLow, kFuseHigh, kFuseExt};
 
 // "读取错误器件ID:1E 94 03": another chip answered with this signature.
-std::string WrongChipLine(const Signature& signature);
-inline std::string WrongChipLine(const uint8_t signature[3]) { return WrongChipLine(Signature::From(signature)); }
+Report WrongChipLine(const Signature& signature);
+inline Report WrongChipLine(const uint8_t signature[3]) { return WrongChipLine(Signature::From(signature)); }
 // "器件ID:1E 93 07": the signature read.
-std::string ChipIdLine(const Signature& signature);
-inline std::string ChipIdLine(const uint8_t signature[3]) { return ChipIdLine(Signature::From(signature)); }
+Report ChipIdLine(const Signature& signature);
+inline Report ChipIdLine(const uint8_t signature[3]) { return ChipIdLine(Signature::From(signature)); }
 
 // One rule for an empty socket, for every family and every operation: the
 // family row's (FamilyTraits::EmptySocket).

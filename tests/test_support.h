@@ -12,6 +12,17 @@
 #include "text_util.h"
 #include "ui_sinks.h"
 
+namespace morsk {
+
+// A report's Chinese line, as the transcripts hold it.
+template <class... Args>
+std::string Zh(ReportCode code, Args&&... args)
+{
+    return Report(code, {ReportArg(std::forward<Args>(args))...}).Render(Language::Chinese);
+}
+
+}  // namespace morsk
+
 namespace morsk::test {
 
 struct Message {
@@ -23,7 +34,12 @@ struct Message {
 
 class RecordingUi : public StatusSink, public Notifier, public ProgressSink, public DiagnosticSink {
 public:
-    void AddStatusLine(std::string text) override { lines.push_back(std::move(text)); }
+    // Each line in Chinese, the reference, as the transcripts hold it.
+    void AddReport(const Report& report) override
+    {
+        lines.push_back(report.Render(Language::Chinese));
+        reports.push_back(report);
+    }
     void SetChipLine(const std::string& text) override { chipLine = text; }
     void SetFileLine(const std::string& text) override { fileLine = text; }
     void ShowCounters(uint8_t s, uint8_t f) override { counters.push_back({s, f}); }
@@ -35,6 +51,9 @@ public:
     void SetProgress(int percent) override { progress.push_back(percent); }
     void Write(const std::string& text) override { diagnostics += text; }
 
+    // The report of lines[i]: tests clear `lines` alone between steps.
+    const Report& ReportOf(size_t i) const { return reports.at(reports.size() - lines.size() + i); }
+
     std::vector<std::string> MessageTexts() const
     {
         std::vector<std::string> out;
@@ -44,6 +63,7 @@ public:
     }
 
     std::vector<std::string> lines;
+    std::vector<Report> reports;
     std::vector<Message> messages;
     std::vector<int> progress;
     std::vector<std::pair<int, int>> counters;

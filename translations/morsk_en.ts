@@ -20,14 +20,6 @@
       <translation> (modified)</translation>
     </message>
     <message>
-      <source> 没有写入器件, 留给下一个</source>
-      <translation> was not written, kept for the next chip</translation>
-    </message>
-    <message>
-      <source> 没能退回: </source>
-      <translation> could not be given back: </translation>
-    </message>
-    <message>
       <source>%s 步骤不适用于此器件, 请用 %s!</source>
       <translation>The %s step does not fit this chip, use %s!</translation>
     </message>
@@ -96,12 +88,12 @@
       <translation>Not the selected chip</translation>
     </message>
     <message>
-      <source>不是所选的器件, 没有编程: 器件ID:</source>
-      <translation>Not the selected chip, not programmed: device ID:</translation>
+      <source>不是所选的器件, 没有编程: 器件ID:%s</source>
+      <translation>Not the selected chip, not programmed: device ID:%s</translation>
     </message>
     <message>
-      <source>不能备份!</source>
-      <translation>no backup made!</translation>
+      <source>不是所选的器件, 没有编程: 器件ID:%s (%s)</source>
+      <translation>Not the selected chip, not programmed: device ID:%s (%s)</translation>
     </message>
     <message>
       <source>不记录</source>
@@ -204,12 +196,12 @@
       <translation>Remove</translation>
     </message>
     <message>
-      <source>加密器件...</source>
-      <translation>Locking the chip...</translation>
-    </message>
-    <message>
       <source>前面的步骤失败, 器件没有加密!</source>
       <translation>An earlier step failed: the chip was not locked!</translation>
+    </message>
+    <message>
+      <source>加密器件...</source>
+      <translation>Locking the chip...</translation>
     </message>
     <message>
       <source>加密器件失败!</source>
@@ -244,8 +236,8 @@
       <translation>Cancel</translation>
     </message>
     <message>
-      <source>取不到序列号: </source>
-      <translation>No serial number to be had: </translation>
+      <source>取不到序列号: %s</source>
+      <translation>No serial number to be had: %s</translation>
     </message>
     <message>
       <source>取消</source>
@@ -282,16 +274,8 @@ Which one is in the socket?</translation>
       <translation>Device ID:%2.2X %2.2X %2.2X</translation>
     </message>
     <message>
-      <source>器件不为空!</source>
-      <translation>the chip is not blank!</translation>
-    </message>
-    <message>
       <source>器件列表: %s</source>
       <translation>Device list: %s</translation>
-    </message>
-    <message>
-      <source>找不到器件列表，已查找: %s</source>
-      <translation>No device list found; looked for: %s</translation>
     </message>
     <message>
       <source>器件功能选项</source>
@@ -378,8 +362,8 @@ Which one is in the socket?</translation>
       <translation>Backup failed!</translation>
     </message>
     <message>
-      <source>备份器件完成: </source>
-      <translation>Backup done: </translation>
+      <source>备份器件完成: %s</source>
+      <translation>Backup done: %s</translation>
     </message>
     <message>
       <source>备份文件 %s 的器件ID是 %s%s, 不是所选器件 %s 的!</source>
@@ -414,14 +398,6 @@ Which one is in the socket?</translation>
       <translation>FAIL #%d %s: %s (%lld ms)</translation>
     </message>
     <message>
-      <source>失败!</source>
-      <translation>failed!</translation>
-    </message>
-    <message>
-      <source>失败...!</source>
-      <translation>failed...!</translation>
-    </message>
-    <message>
       <source>失败：</source>
       <translation>Failed:</translation>
     </message>
@@ -434,12 +410,8 @@ Which one is in the socket?</translation>
       <translation>Memory:</translation>
     </message>
     <message>
-      <source>完成!</source>
-      <translation>done!</translation>
-    </message>
-    <message>
-      <source>已保存文件: </source>
-      <translation>File saved: </translation>
+      <source>已保存文件: %s</source>
+      <translation>File saved: %s</translation>
     </message>
     <message>
       <source>已停止: 成功 %lu, 失败 %lu
@@ -448,8 +420,8 @@ Which one is in the socket?</translation>
 </translation>
     </message>
     <message>
-      <source>已加载文件: </source>
-      <translation>File loaded: </translation>
+      <source>已加载文件: %s</source>
+      <translation>File loaded: %s</translation>
     </message>
     <message>
       <source>帮助</source>
@@ -460,10 +432,6 @@ Which one is in the socket?</translation>
       <translation>Serial number</translation>
     </message>
     <message>
-      <source>序列号 </source>
-      <translation>Serial number </translation>
-    </message>
-    <message>
       <source>序列号 %llu 已写入过器件 (生产记录 %s)</source>
       <translation>Serial number %llu was already written into a chip (production log %s)</translation>
     </message>
@@ -472,8 +440,20 @@ Which one is in the socket?</translation>
       <translation>Serial number %llu does not fit %d bytes of %s!</translation>
     </message>
     <message>
-      <source>序列号: </source>
-      <translation>Serial number: </translation>
+      <source>序列号 %s 可能已写入器件, 不再使用</source>
+      <translation>Serial number %s may be in the chip: it is not used again</translation>
+    </message>
+    <message>
+      <source>序列号 %s 没有写入器件, 留给下一个</source>
+      <translation>Serial number %s was not written, kept for the next chip</translation>
+    </message>
+    <message>
+      <source>序列号 %s 没能退回: %s</source>
+      <translation>Serial number %s could not be given back: %s</translation>
+    </message>
+    <message>
+      <source>序列号: %s</source>
+      <translation>Serial number: %s</translation>
     </message>
     <message>
       <source>序列号和生产记录</source>
@@ -512,8 +492,8 @@ Which one is in the socket?</translation>
       <translation>Restore done!</translation>
     </message>
     <message>
-      <source>恢复器件需要确认: </source>
-      <translation>Restoring needs consent: </translation>
+      <source>恢复器件需要确认: %s</source>
+      <translation>Restoring needs consent: %s</translation>
     </message>
     <message>
       <source>恢复这个备份时: %1。
@@ -526,10 +506,6 @@ Restore it anyway?</translation>
     <message>
       <source>成功</source>
       <translation>Passed</translation>
-    </message>
-    <message>
-      <source>成功!</source>
-      <translation>succeeded!</translation>
     </message>
     <message>
       <source>成功：</source>
@@ -562,6 +538,10 @@ Restore it anyway?</translation>
       <translation>No chip found!</translation>
     </message>
     <message>
+      <source>找不到器件列表，已查找: %s</source>
+      <translation>No device list found; looked for: %s</translation>
+    </message>
+    <message>
       <source>找到了编程器, 但它没有应答!</source>
       <translation>The programmer was found but does not answer!</translation>
     </message>
@@ -580,8 +560,8 @@ Restore it anyway?</translation>
 Select this chip?</translation>
     </message>
     <message>
-      <source>插座中的器件是: </source>
-      <translation>The chip in the socket is: </translation>
+      <source>插座中的器件是: %s</source>
+      <translation>The chip in the socket is: %s</translation>
     </message>
     <message>
       <source>操作已取消!</source>
@@ -756,10 +736,6 @@ Select this chip?</translation>
       <translation>Step:</translation>
     </message>
     <message>
-      <source>步骤不适用于此器件</source>
-      <translation>step does not fit this chip</translation>
-    </message>
-    <message>
       <source>没有写入任何数据!</source>
       <translation>Nothing was written!</translation>
     </message>
@@ -824,12 +800,8 @@ Select this chip?</translation>
       <translation>Production log (CSV, one line per operation)</translation>
     </message>
     <message>
-      <source>生产记录写入失败!: </source>
-      <translation>The production log could not be written!: </translation>
-    </message>
-    <message>
-      <source>序列号 %s 可能已写入器件, 不再使用</source>
-      <translation>Serial number %s may be in the chip: it is not used again</translation>
+      <source>生产记录写入失败!: %s</source>
+      <translation>The production log could not be written!: %s</translation>
     </message>
     <message>
       <source>相关链接：https://example.org/morsk</source>
@@ -862,12 +834,12 @@ Select this chip?</translation>
       <translation>The buffer is empty (all FF). Program anyway?</translation>
     </message>
     <message>
-      <source>缓冲区的数据超出了所选器件的容量, 没有编程: </source>
-      <translation>The buffer holds data beyond the selected chip's size, nothing programmed: </translation>
+      <source>缓冲区的数据超出了所选器件的容量, 没有效验: %s</source>
+      <translation>The buffer holds data beyond the selected chip's size, nothing verified: %s</translation>
     </message>
     <message>
-      <source>缓冲区的数据超出了所选器件的容量, 没有效验: </source>
-      <translation>The buffer holds data beyond the selected chip's size, nothing verified: </translation>
+      <source>缓冲区的数据超出了所选器件的容量, 没有编程: %s</source>
+      <translation>The buffer holds data beyond the selected chip's size, nothing programmed: %s</translation>
     </message>
     <message>
       <source>编  程</source>
@@ -1054,10 +1026,6 @@ Select this chip?</translation>
       <translation>read and written</translation>
     </message>
     <message>
-      <source>读取错误器件ID:</source>
-      <translation>Wrong device ID read:</translation>
-    </message>
-    <message>
       <source>读取错误器件ID:%2.2X %2.2X %2.2X</source>
       <translation>Wrong device ID read:%2.2X %2.2X %2.2X</translation>
     </message>
@@ -1142,8 +1110,12 @@ Select this chip?</translation>
       <translation>PASS  #%1</translation>
     </message>
     <message>
-      <source>通过 #%d %s</source>
-      <translation>PASS #%d %s</translation>
+      <source>通过 #%d %s (%lld ms)</source>
+      <translation>PASS #%d %s (%lld ms)</translation>
+    </message>
+    <message>
+      <source>通过 #%d %s 序列号: %s (%lld ms)</source>
+      <translation>PASS #%d %s serial number: %s (%lld ms)</translation>
     </message>
     <message>
       <source>重新启动后生效 / Takes effect at the next start</source>
@@ -1156,10 +1128,6 @@ Select this chip?</translation>
     <message>
       <source>锁定位 (0x830000)</source>
       <translation>lock byte (0x830000)</translation>
-    </message>
-    <message>
-      <source>错误...!</source>
-      <translation>error...!</translation>
     </message>
     <message>
       <source>默  认</source>

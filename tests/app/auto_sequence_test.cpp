@@ -7,7 +7,6 @@
 
 #include "byte_util.h"
 #include "sim_rig.h"
-#include "status_outcome.h"
 
 namespace morsk {
 namespace {
@@ -138,7 +137,7 @@ TEST(AutoSequence, SecurityAndProtectLockTheChipLast)
         EXPECT_EQ(rig.sim.chip->flash, image);
         rig.ui.lines.clear();
         EXPECT_FALSE(rig.ops->ReadDevice());
-        EXPECT_EQ(rig.ui.lines.back(), kReadFailedLine);
+        EXPECT_EQ(rig.ui.lines.back(), Zh(ReportCode::ReadFailed));
         EXPECT_EQ(std::vector<uint8_t>(rig.app->buffer.flash.begin(),
                                        rig.app->buffer.flash.begin() + rig.app->profile.flashSize),
                   image);
@@ -204,7 +203,7 @@ TEST(AutoSequence, ALockStepThatCannotLockFailsTheRun)
         // The step's own line is a failure line (red, and the failure a
         // station names).
         ASSERT_GE(c.lines.size(), 2u);
-        EXPECT_EQ(ClassifyStatusLine(c.lines[c.lines.size() - 2]), LineOutcome::Failure);
+        EXPECT_EQ(rig.ui.ReportOf(rig.ui.lines.size() - 2).outcome(), Outcome::Failure);
     }
 }
 
@@ -215,7 +214,7 @@ TEST(AutoSequence, ASequenceWithoutAChipStepRunsAndCountsNothing)
         Rig rig;
         SetAutoSequence(rig.app->settings, sequence);
         EXPECT_FALSE(RunAuto(*rig.app, *rig.link));
-        EXPECT_EQ(rig.ui.lines, Lines{kAutoEmptyLine});
+        EXPECT_EQ(rig.ui.lines, Lines{Zh(ReportCode::AutoEmpty)});
         EXPECT_EQ(rig.app->successCount, 0);
         EXPECT_EQ(rig.app->failureCount, 0);
         EXPECT_TRUE(rig.ui.counters.empty());

@@ -64,7 +64,7 @@ TEST(Backup, BackupThenRestoreGivesTheSameChip)
 
         ASSERT_TRUE(rig.station->backups().BackupDevice(file)) << rig.ui.lines.back();
         EXPECT_FALSE(Writes(rig));
-        EXPECT_EQ(rig.ui.lines.back(), kBackupDoneLine + file);
+        EXPECT_EQ(rig.ui.lines.back(), Zh(ReportCode::BackupDone, file));
 
         rig.Socket(c.device);  // a new, erased chip
         rig.sim.packets.clear();

@@ -7,7 +7,6 @@
 #include "auto_sequence.h"
 #include "production_run.h"
 #include "sim_rig.h"
-#include "status_outcome.h"
 
 namespace morsk {
 namespace {
@@ -137,10 +136,10 @@ TEST(LoadedEeprom, VerifyFailsOnADifferenceAndNamesTheAddress)
         }
         EXPECT_FALSE(ok);
         const std::string failure = "EEPROM 0x01A3 处不一致, 效验器件失败!";
-        const Lines expected = autoRun ? Lines{"器件ID:1E 93 07", failure, kAutoFailedLine}
+        const Lines expected = autoRun ? Lines{"器件ID:1E 93 07", failure, Zh(ReportCode::AutoFailed)}
                                        : Lines{"器件ID:1E 93 07", failure};
         EXPECT_EQ(rig.ui.lines, expected);
-        EXPECT_EQ(ClassifyStatusLine(failure), LineOutcome::Failure);
+        EXPECT_EQ(rig.ui.ReportOf(1).outcome(), Outcome::Failure);
         EXPECT_FALSE(rig.sim.enabled());
     }
 
@@ -248,7 +247,7 @@ TEST(ImageBeyondChip, ProgramAndAutoRefuseAndWriteNothing)
 
         const std::string reason =
             Format("data up to address 0x%X, but the %s of ATMEGA8 holds %u bytes", c.highest, c.memory, c.size);
-        const std::string line = kImageBeyondChipLine + reason;
+        const std::string line = Zh(ReportCode::ImageBeyondChip, reason);
         EXPECT_FALSE(rig.ops->ProgramDevice());
         SetAutoSequence(rig.app->settings, "3513");
         EXPECT_FALSE(RunAuto(*rig.app, *rig.link));
@@ -258,15 +257,15 @@ TEST(ImageBeyondChip, ProgramAndAutoRefuseAndWriteNothing)
         {
             ProductionRun run(*rig.station, options);
             EXPECT_FALSE(run.Finish(RunNumberedAuto(run, *rig.app, *rig.link)));
-            EXPECT_EQ(run.failure(), line);
+            EXPECT_EQ(run.failure().Render(Language::Chinese), line);
         }
         // An auto run that only verifies, and the verify button, refuse too:
         // the chip has no room for what they would compare.
         SetAutoSequence(rig.app->settings, "13");
         EXPECT_FALSE(RunAuto(*rig.app, *rig.link));
         EXPECT_FALSE(rig.ops->VerifyDevice());
-        EXPECT_EQ(rig.ui.lines, (Lines{line, line, line, line, kVerifyBeyondChipLine + reason}));
-        EXPECT_EQ(ClassifyStatusLine(line), LineOutcome::Failure);
+        EXPECT_EQ(rig.ui.lines, (Lines{line, line, line, line, Zh(ReportCode::VerifyBeyondChip, reason)}));
+        EXPECT_EQ(rig.ui.ReportOf(0).outcome(), Outcome::Failure);
         EXPECT_TRUE(rig.sim.packets.empty());
         EXPECT_EQ(rig.sim.chip->flash, flashBefore);
         EXPECT_EQ(rig.app->successCount, 0);

@@ -51,7 +51,7 @@ TEST(OpenRefusal, RepeatedOperationsShowOneBoxButEveryStatusLine)
     for (int i = 0; i < 3; ++i)
         EXPECT_FALSE(rig.station->RunClaimed([&] { return rig.ops->EraseDevice(); }));
     EXPECT_EQ(rig.ui.MessageTexts(), Texts{"Could not open USB device"});
-    EXPECT_EQ(std::count(rig.ui.lines.begin(), rig.ui.lines.end(), std::string(kProgrammerInitFailedLine)), 3);
+    EXPECT_EQ(std::count(rig.ui.lines.begin(), rig.ui.lines.end(), Zh(ReportCode::ProgrammerInitFailed)), 3);
 }
 
 }  // namespace

@@ -6,7 +6,6 @@
 #include "auto_sequence.h"
 #include "settings.h"
 #include "sim_rig.h"
-#include "status_outcome.h"
 
 namespace morsk {
 namespace {
@@ -282,7 +281,7 @@ TEST(ChipOperations, AFailedReadLeavesTheBufferAsItWas)
     rig.sim.fault = TransferFault::Short;
     rig.sim.faultAt = rig.sim.transfers + 20;  // inside the flash read
     EXPECT_FALSE(rig.ops->ReadDevice());
-    EXPECT_EQ(rig.ui.lines.back(), kReadFailedLine);
+    EXPECT_EQ(rig.ui.lines.back(), Zh(ReportCode::ReadFailed));
     EXPECT_EQ(rig.app->buffer.flash, before.flash);
     EXPECT_EQ(rig.app->buffer.view, before.view);
     EXPECT_EQ(rig.ui.fileLine, fileLine);
@@ -331,12 +330,12 @@ TEST(ChipOperations, ALockedChipIsNeitherBlankNorRead)
             std::function<bool()> run;
             Lines verdict;
         } ways[] = {
-            {"blank button", [&] { return rig.ops->BlankCheckDevice(); }, {kBlankButLockedLine}},
-            {"read button", [&] { return rig.ops->ReadDevice(); }, {locked, kReadFailedLine}},
+            {"blank button", [&] { return rig.ops->BlankCheckDevice(); }, {Zh(ReportCode::BlankButLocked)}},
+            {"read button", [&] { return rig.ops->ReadDevice(); }, {locked, Zh(ReportCode::ReadFailed)}},
             {"auto blank check", [&] { SetAutoSequence(rig.app->settings, "14"); return RunAuto(*rig.app, *rig.link); },
-             {kBlankButLockedLine, kAutoFailedLine}},
+             {Zh(ReportCode::BlankButLocked), Zh(ReportCode::AutoFailed)}},
             {"auto read", [&] { SetAutoSequence(rig.app->settings, "12"); return RunAuto(*rig.app, *rig.link); },
-             {locked, kAutoFailedLine}},
+             {locked, Zh(ReportCode::AutoFailed)}},
         };
         for (const auto& way : ways) {
             SCOPED_TRACE(way.name);
@@ -345,7 +344,7 @@ TEST(ChipOperations, ALockedChipIsNeitherBlankNorRead)
             Lines expected = c.readLines;
             expected.insert(expected.end(), way.verdict.begin(), way.verdict.end());
             EXPECT_EQ(rig.ui.lines, expected);
-            EXPECT_EQ(ClassifyStatusLine(way.verdict.front()), LineOutcome::Failure);
+            EXPECT_EQ(rig.ui.ReportOf(c.readLines.size()).outcome(), Outcome::Failure);
             EXPECT_FALSE(rig.sim.enabled());  // programming mode left
             unchanged();
         }
@@ -453,7 +452,7 @@ TEST(ChipOperations, StartUpAndReadiness)
         app.AttachUi(&ui, &ui, &ui, &ui);
         app.link.linkOption = 7;
         StartUp(app, dir.path().string());
-        EXPECT_EQ(ui.lines, Lines{c.ready ? kReadyLine : kUnsupportedLine}) << c.ini;
+        EXPECT_EQ(ui.lines, Lines{c.ready ? Zh(ReportCode::Ready) : Zh(ReportCode::Unsupported)}) << c.ini;
         EXPECT_EQ(ui.enabled, c.ready);
         EXPECT_EQ(ui.chipLine, c.chipLine);
         EXPECT_EQ(ui.counters, (std::vector<std::pair<int, int>>{{0, 0}}));
@@ -470,7 +469,7 @@ TEST(ChipOperations, StartUpAndReadiness)
     StartUp(app, dir.path().string());
     ChangeChip(app, 0, 0);
     ChangeChip(app, 1, 7);
-    EXPECT_EQ(ui.lines, (Lines{kReadyLine, kReadyLine, kUnsupportedLine}));
+    EXPECT_EQ(ui.lines, (Lines{Zh(ReportCode::Ready), Zh(ReportCode::Ready), Zh(ReportCode::Unsupported)}));
     EXPECT_EQ(ui.chipLine, " MICROCHIP  ATMEGA8  2200H*8");
     EXPECT_EQ(test::ReadFile(dir.File("setup.ini")), "[SETUP]\nManufIndex=1\nDeviceIndex=7\n");
 }
@@ -493,13 +492,13 @@ TEST(ChipOperations, AChipChangeShowsOnlyErasedBytesBeyondTheOldChip)
     // Back to a smaller chip with data beyond it: said, not hidden.
     app.buffer.flash[100000] = 0x00;
     ChangeChip(app, 0, 0);
-    EXPECT_EQ(ui.lines.back(), kBufferBeyondChipLine);
+    EXPECT_EQ(ui.lines.back(), Zh(ReportCode::BufferBeyondChip));
 
     // A choice that cannot be stored is not passed off as stored.
     app.paths.settingsFile = dir.File("no/such/folder/setup.ini");
     ui.lines.clear();
     ChangeChip(app, 0, 1);
-    EXPECT_EQ(ui.lines.front(), kSettingsNotSavedLine);
+    EXPECT_EQ(ui.lines.front(), Zh(ReportCode::SettingsNotSaved));
 }
 
 }  // namespace

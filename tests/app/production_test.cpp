@@ -10,7 +10,6 @@
 
 #include "auto_sequence.h"
 #include "production_run.h"
-#include "status_outcome.h"
 #include "sim_rig.h"
 
 namespace morsk {
@@ -378,9 +377,9 @@ TEST(ProductionLog, ALogLineThatCannotBeWrittenFailsTheRun)
     ProductionRun run(*rig.station, rig.options);
     ASSERT_TRUE(rig.ops->EraseDevice());
     EXPECT_FALSE(run.Finish(true));
-    EXPECT_EQ(rig.ui.lines.back().rfind(kLogFailedLine, 0), 0u) << rig.ui.lines.back();
-    EXPECT_EQ(run.failure(), rig.ui.lines.back());
-    EXPECT_EQ(ClassifyStatusLine(rig.ui.lines.back()), LineOutcome::Failure);
+    EXPECT_EQ(rig.ui.reports.back().code(), ReportCode::LogFailed) << rig.ui.lines.back();
+    EXPECT_EQ(run.failure().Render(Language::Chinese), rig.ui.lines.back());
+    EXPECT_EQ(rig.ui.reports.back().outcome(), Outcome::Failure);
 }
 
 TEST(ProductionLog, FieldsAreQuotedAndTheHeaderComesOnce)
@@ -392,7 +391,8 @@ TEST(ProductionLog, FieldsAreQuotedAndTheHeaderComesOnce)
     e.file = "fw, \"final\".hex";
     e.result = "ok";
     e.durationMs = 12;
-    EXPECT_EQ(FormatLogLine(e), "2026-12-11T10:00:00+01:00,,,ATMEL/ATMEGA8,,\"fw, \"\"final\"\".hex\",,,ok,,12");
+    e.code = "ok";
+    EXPECT_EQ(FormatLogLine(e), "2026-12-11T10:00:00+01:00,,,ATMEL/ATMEGA8,,\"fw, \"\"final\"\".hex\",,,ok,,12,ok");
     std::string error;
     ASSERT_TRUE(AppendLogLine(dir.File("log.csv"), e, error));
     ASSERT_TRUE(AppendLogLine(dir.File("log.csv"), e, error));

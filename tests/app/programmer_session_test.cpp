@@ -153,7 +153,7 @@ TEST(Station, TheLockKeepsASecondStationOffTheProgrammer)
     ASSERT_TRUE(first->Claim(error)) << error;
     const uint64_t before = AsVirtualProgrammer(second->session().backend())->transfers;
     EXPECT_FALSE(second->RunClaimed([&] { return second->ops().EraseDevice(); }));
-    EXPECT_EQ(b.ui.lines, Lines{kProgrammerInUseLine});
+    EXPECT_EQ(b.ui.lines, Lines{Zh(ReportCode::ProgrammerInUse)});
     EXPECT_EQ(b.ui.diagnostics, "Warning: the virtual programmer's file " + b.dir.path().string() +
                                     "/./chip.state is in use by another process\n");
     EXPECT_EQ(AsVirtualProgrammer(second->session().backend())->transfers, before);

@@ -430,8 +430,9 @@ TEST_F(Cli, SigtermStopsAWriteAndSaysSo)
     ASSERT_TRUE(WIFEXITED(raw));
     EXPECT_EQ(WEXITSTATUS(raw), 1);
     const std::string out = ReadFile(dir.File("cli.out"));
-    EXPECT_EQ(out.substr(out.size() - std::string("编程FLASH错误...!\n操作已取消! 器件可能只写入了一部分\n").size()),
-              "编程FLASH错误...!\n操作已取消! 器件可能只写入了一部分\n");
+    // The stop is said, not the write's failure that it caused.
+    EXPECT_EQ(out.substr(out.size() - std::string("编程FLASH...\n操作已取消! 器件可能只写入了一部分\n").size()),
+              "编程FLASH...\n操作已取消! 器件可能只写入了一部分\n");
     // Part of the image reached the chip, not all of it.
     const std::string state = ReadFile(dir.File("chip.state"));
     EXPECT_NE(state.find("1111"), std::string::npos);

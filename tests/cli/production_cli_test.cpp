@@ -70,17 +70,18 @@ TEST_F(Cli, EightParallelRunsGetEightNumbersAndEightLogLines)
 
     const std::vector<std::string> log = Lines(ReadFile(dir.File("line.csv")));
     ASSERT_EQ(log.size(), 9u);
-    EXPECT_EQ(log[0], "time,host,port,chip,signature,file,checksum,steps,result,serial,duration_ms");
+    EXPECT_EQ(log[0], "time,host,port,chip,signature,file,checksum,steps,result,serial,duration_ms,code");
     std::set<std::string> logged;
     for (size_t i = 1; i < log.size(); ++i) {
         const std::vector<std::string> f = Fields(log[i]);
-        ASSERT_EQ(f.size(), 11u) << log[i];
+        ASSERT_EQ(f.size(), 12u) << log[i];
         EXPECT_EQ(f[0].size(), std::string("2026-12-11T10:00:00+01:00").size()) << f[0];
         EXPECT_EQ(f[3], "ATMEL/ATMEGA8");
         EXPECT_EQ(f[4], "1E 93 07");
         EXPECT_EQ(f[5], "fw.bin");
         EXPECT_EQ(f[7], "auto: Erase Program Verify");
         EXPECT_EQ(f[8], "ok");
+        EXPECT_EQ(f[11], "ok");
         ports.insert(f[2]);
         logged.insert(f[9]);
     }

@@ -76,7 +76,7 @@ TEST(EndToEnd, WindowProgramRun)
     EXPECT_EQ(AsVirtualProgrammer(rig.window->session().backend()), nullptr);
     rig.app->buffer.flash[3] = 0x33;
     test::Click(rig.window.get(), 1025);
-    EXPECT_EQ(rig.StatusLines(), (std::vector<std::string>{kReadyLine, "器件ID:1E 93 07", "编程FLASH...", "编程FLASH成功!", "编程EEPROM...",
+    EXPECT_EQ(rig.StatusLines(), (std::vector<std::string>{Zh(ReportCode::Ready), "器件ID:1E 93 07", "编程FLASH...", "编程FLASH成功!", "编程EEPROM...",
                                                            "编程EEPROM成功!", "编程器件完成!"}));
     std::lock_guard<std::mutex> lock(usb.mutex());
     EXPECT_EQ(usb.sim().chip->flash[3], 0x33);

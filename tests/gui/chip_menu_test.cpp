@@ -83,7 +83,7 @@ TEST(ChipMenu, IdentifyOffersTheChipOrLetsTheUserPick)
     Socket(sim, "ATMEGA8");
     sim->chip->signature[2] = 0x99;
     Click(rig.window.get(), 1033);
-    EXPECT_EQ(LastLines(rig, 2), (Lines{"器件ID:1E 93 99", kNotInDeviceListLine}));
+    EXPECT_EQ(LastLines(rig, 2), (Lines{"器件ID:1E 93 99", Zh(ReportCode::NotInDeviceList)}));
     EXPECT_EQ(rig.hand.boxes.size(), 1u);
     EXPECT_STREQ(rig.app->profile.deviceName, "NRF24LU1P-F32");
 }
@@ -105,7 +105,7 @@ TEST(ChipMenu, BackupAndRestoreFromTheFileMenu)
 
     rig.hand.Then(Choose(file));
     rig.window->MenuAction(kMenuBackup)->trigger();
-    EXPECT_EQ(LastLines(rig, 1), (Lines{kBackupDoneLine + file}));
+    EXPECT_EQ(LastLines(rig, 1), (Lines{Zh(ReportCode::BackupDone, file)}));
     EXPECT_EQ(rig.app->buffer.flash, buffer.flash);  // the data buffer is not touched
 
     // An erased chip; the lock byte asks first, and no keeps it erased.
@@ -120,7 +120,7 @@ TEST(ChipMenu, BackupAndRestoreFromTheFileMenu)
     rig.hand.Then(Choose(file));
     rig.hand.answers.push_back(QMessageBox::Yes);
     rig.window->MenuAction(kMenuRestore)->trigger();
-    EXPECT_EQ(LastLines(rig, 1), (Lines{kRestoreDoneLine}));
+    EXPECT_EQ(LastLines(rig, 1), (Lines{Zh(ReportCode::RestoreDone)}));
     EXPECT_EQ(sim->chip->flash, original.flash);
     EXPECT_EQ(sim->chip->eeprom, original.eeprom);
     EXPECT_EQ(sim->chip->fuses[0], 0xE4);
@@ -209,7 +209,7 @@ TEST(StationMode, AProgrammerThatCannotBeOpenedGetsOneBoxPerChangeOfState)
     ASSERT_TRUE(rig.window->stationMode());
     QTest::qWait(6 * kWatchPollMs);
     EXPECT_EQ(boxes, std::vector<ModalHand::Box>{refused});
-    EXPECT_EQ(rig.window->stationLabel()->text().toStdString(), kProgrammerInitFailedLine);
+    EXPECT_EQ(rig.window->stationLabel()->text().toStdString(), Zh(ReportCode::ProgrammerInitFailed));
     // Unplugged and back, still without access: a new state, one more box.
     sim->programmers = {};
     QTest::qWait(4 * kWatchPollMs);
@@ -283,7 +283,7 @@ TEST(ProgramGuards, AnEmptyBufferIsProgrammedOnlyWhenTheUserSaysSo)
     rig.app->buffer.flash[0x2100] = 0x00;
     sim->packets.clear();
     const std::string refused =
-        std::string(kImageBeyondChipLine) + "data up to address 0x2100, but the flash of ATMEGA8 holds 8192 bytes";
+        Zh(ReportCode::ImageBeyondChip, "data up to address 0x2100, but the flash of ATMEGA8 holds 8192 bytes");
     Click(rig.window.get(), 1025);
     Click(rig.window.get(), 1037);
     rig.window->MenuAction(kMenuStation)->trigger();

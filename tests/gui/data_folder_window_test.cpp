@@ -35,7 +35,7 @@ TEST(MainWindow, InTheUsersFolderTheFirstLineNamesItAndTheChoiceIsKeptThere)
     const auto* list = Control<QListWidget>(&window, 1022);
     ASSERT_EQ(list->count(), 2);
     EXPECT_EQ(list->item(0)->text().toStdString(), "数据文件夹: " + home);
-    EXPECT_EQ(list->item(1)->text().toStdString(), kReadyLine);
+    EXPECT_EQ(list->item(1)->text().toStdString(), Zh(ReportCode::Ready));
     EXPECT_EQ(Control<QLabel>(&window, 1042)->text().toStdString(), " ATMEL ATMEGA8  2200H*8");
 
     // A chip chosen is stored in the user's folder, not where the window

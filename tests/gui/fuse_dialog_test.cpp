@@ -154,7 +154,7 @@ TEST(FuseDialog, NoChipOpensNoDialog)
             rig.window->MenuAction(32780)->trigger();
         QTest::qWait(50);
         EXPECT_FALSE(opened) << round;
-        EXPECT_EQ(rig.StatusLines().back(), kUnsupportedLine) << round;
+        EXPECT_EQ(rig.StatusLines().back(), Zh(ReportCode::Unsupported)) << round;
     }
     test::Screenshot(rig.window.get(), "no-chip-fuses.png");
 }

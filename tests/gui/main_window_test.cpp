@@ -84,7 +84,7 @@ TEST(MainWindow, FreshStartAndReadiness)
     };
     for (const Case& c : cases) {
         WindowRig rig(c.ini);
-        EXPECT_EQ(rig.StatusLines(), Lines{c.ready ? kReadyLine : kUnsupportedLine}) << c.ini;
+        EXPECT_EQ(rig.StatusLines(), Lines{c.ready ? Zh(ReportCode::Ready) : Zh(ReportCode::Unsupported)}) << c.ini;
         EXPECT_EQ(rig.Text(1029), "0");
         EXPECT_EQ(rig.Text(1034), "0");
         EXPECT_EQ(rig.Text(1042), c.chipLine);
@@ -109,7 +109,7 @@ TEST(MainWindow, ChipChangeWithOkAndWithCancel)
         Click(dialog, 1);
     });
     Click(rig.window.get(), 1007);
-    EXPECT_EQ(rig.StatusLines(), (Lines{kReadyLine, kReadyLine}));
+    EXPECT_EQ(rig.StatusLines(), (Lines{Zh(ReportCode::Ready), Zh(ReportCode::Ready)}));
     EXPECT_EQ(rig.Text(1042), " ATMEL  ATTINY13  440H*8");
     EXPECT_EQ(test::ReadFile(rig.dir.File("setup.ini")), "[SETUP]\nManufIndex=0\nDeviceIndex=18\n");
     // The checksum is taken over the new chip's sizes; nothing is cleared.
@@ -165,7 +165,7 @@ TEST(DeviceDialog, SelectionRulesAndLogos)
     EXPECT_EQ(rig.window->deviceDialog().model().chosenManufacturer(), 2);
     EXPECT_EQ(rig.window->deviceDialog().model().chosenDevice(), 5);
     EXPECT_EQ(test::ReadFile(rig.dir.File("setup.ini")), "[SETUP]\nManufIndex=2\nDeviceIndex=5\n");
-    EXPECT_EQ(rig.StatusLines().back(), kUnsupportedLine);  // NORDIC has no device 5
+    EXPECT_EQ(rig.StatusLines().back(), Zh(ReportCode::Unsupported));  // NORDIC has no device 5
 
     // Reopening starts again from the saved indexes and their picture.
     rig.hand.Then([&](QWidget* dialog) {
@@ -316,7 +316,7 @@ TEST(MainWindow, EraseProgramVerifyThroughTheButtons)
     Click(rig.window.get(), 1025);
     Click(rig.window.get(), 1026);
     EXPECT_EQ(rig.StatusLines(),
-              (Lines{kReadyLine, "已加载文件: fw.hex", "器件ID:1E 93 07", "擦除芯片...", "擦除芯片成功!", "器件ID:1E 93 07",
+              (Lines{Zh(ReportCode::Ready), "已加载文件: fw.hex", "器件ID:1E 93 07", "擦除芯片...", "擦除芯片成功!", "器件ID:1E 93 07",
                      "编程FLASH...", "编程FLASH成功!", "编程EEPROM...", "编程EEPROM成功!", "编程器件完成!",
                      "器件ID:1E 93 07", "效验器件完成!"}));
     EXPECT_EQ(sim->chip->flash[3], 0x04);
@@ -443,8 +443,8 @@ TEST(MainWindow, AProgrammerThatAnotherProcessDrivesIsLeftAlone)
         Click(dialog, 2);
     });
     Click(rig.window.get(), 1031);
-    EXPECT_EQ(rig.hand.boxes, (std::vector<ModalHand::Box>{{kProgrammerInUseLine, "熔丝位设置"}}));
-    EXPECT_EQ(rig.StatusLines(), (Lines{kReadyLine, kProgrammerInUseLine, kProgrammerInUseLine}));
+    EXPECT_EQ(rig.hand.boxes, (std::vector<ModalHand::Box>{{Zh(ReportCode::ProgrammerInUse), "熔丝位设置"}}));
+    EXPECT_EQ(rig.StatusLines(), (Lines{Zh(ReportCode::Ready), Zh(ReportCode::ProgrammerInUse), Zh(ReportCode::ProgrammerInUse)}));
     EXPECT_EQ(sim->transfers, before);
     EXPECT_TRUE(sim->packets.empty());
 
@@ -498,7 +498,7 @@ TEST(MainWindow, BusyWindowPaintsButTakesNoInput)
     EXPECT_GE(rig.window->busyFilter().dropped(), 2);
     // Only the program run's lines: the erase click was dropped, not queued.
     EXPECT_EQ(rig.StatusLines(),
-              (Lines{kReadyLine, "器件ID:1E 93 07", "编程FLASH...", "编程FLASH成功!", "编程EEPROM...",
+              (Lines{Zh(ReportCode::Ready), "器件ID:1E 93 07", "编程FLASH...", "编程FLASH成功!", "编程EEPROM...",
                      "编程EEPROM成功!", "编程器件完成!"}));
     // The bar painted values between 0 and 100 while it ran.
     const bool intermediate = std::any_of(recorder.painted.begin(), recorder.painted.end(),

@@ -175,7 +175,7 @@ TEST(Menus, CancelStopsAWriteWithinOneBlock)
         EXPECT_GT(blocksAtCancel, 0u);
         EXPECT_LE(blocks, blocksAtCancel + 1);
         EXPECT_EQ(sim->packets.back().request, kRequestDisconnect);  // programming mode left
-        EXPECT_EQ(rig.StatusLines().back(), kCancelledPartlyWrittenLine);
+        EXPECT_EQ(rig.StatusLines().back(), Zh(ReportCode::CancelledPartlyWritten));
         if (autoRun) {
             EXPECT_EQ(rig.Text(1034), "1");  // counted as failed
             EXPECT_EQ(rig.Text(1029), "0");

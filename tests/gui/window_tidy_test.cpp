@@ -162,7 +162,7 @@ TEST(WindowTidy, FileLinesAndOutcomeColoursAlsoOnTheSelectedRow)
     } cases[] = {
         {"erased", [](VirtualProgrammer*) {}, {"擦除芯片...", "擦除芯片成功!"}, green},
         {"unplugged", [](VirtualProgrammer* sim) { sim->Unplug(); },
-         {"下载器初始化出错!", LinkFailureLine(LinkFailure::NotFound)}, red},
+         {"下载器初始化出错!", LinkFailureLine(LinkFailure::NotFound).Render(Language::Chinese)}, red},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -196,7 +196,7 @@ TEST(WindowTidy, TheReasonTheProgrammerCouldNotStartHasItsOwnLine)
         WindowRig rig("", test::Simulated());
         c.fault(AsVirtualProgrammer(rig.window->session().backend()));
         Click(rig.window.get(), 1036);
-        EXPECT_EQ(LastLines(rig, 2), (Lines{"下载器初始化出错!", LinkFailureLine(c.reason)}));
+        EXPECT_EQ(LastLines(rig, 2), (Lines{"下载器初始化出错!", LinkFailureLine(c.reason).Render(Language::Chinese)}));
     }
     // In the interface's language.
     SetLanguage(Language::English);
@@ -240,7 +240,7 @@ TEST(WindowTidy, TheFuseDialogSaysWhatItDid)
         sim->Unplug();
         Click(dialog, 1039);
         EXPECT_EQ(LastLines(rig, 3),
-                  (Lines{"下载器初始化出错!", LinkFailureLine(LinkFailure::NotFound), "读熔丝位错误...!"}));
+                  (Lines{"下载器初始化出错!", LinkFailureLine(LinkFailure::NotFound).Render(Language::Chinese), "读熔丝位错误...!"}));
         EXPECT_EQ(result->text().toStdString(), "下载器初始化出错!，显示的熔丝位数值不是从芯片读出的。");
         Click(dialog, 2);
     });
@@ -329,7 +329,7 @@ TEST(WindowTidy, DeviceDialogLogoAtOpeningAndDoubleClickChooses)
     Click(rig.window.get(), 1007);
     EXPECT_FALSE(rig.window->deviceDialog().isVisible());
     EXPECT_EQ(test::ReadFile(rig.dir.File("setup.ini")), "[SETUP]\nManufIndex=0\nDeviceIndex=2\n");
-    EXPECT_EQ(rig.StatusLines().back(), kReadyLine);
+    EXPECT_EQ(rig.StatusLines().back(), Zh(ReportCode::Ready));
     // A saved index beyond the list: no picture rather than a wrong one.
     DeviceSelectionModel model;
     model.Open(MORSK_DEVICE_LIST, 7, 0);

@@ -62,20 +62,22 @@ TEST(FamilyTraits, OneRowPerFamily)
         }
         EXPECT_EQ(row->lockStep, c.lockStep);
         EXPECT_EQ(row->signatureNamesChip, c.namesChip);
-        EXPECT_STREQ(row->programStart, c.programStart);
+        const auto zh = [](ReportCode code) { return Report(code).Render(Language::Chinese); };
+        EXPECT_EQ(zh(row->programStart), c.programStart);
         if (c.readButtonDone) {
-            EXPECT_STREQ(row->readButtonDone, c.readButtonDone);
-            EXPECT_NE(row->blankReadDone, nullptr);
+            ASSERT_TRUE(row->readButtonDone && row->blankReadDone);
+            EXPECT_EQ(zh(*row->readButtonDone), c.readButtonDone);
         } else {
             // Both or neither: a family of its own lines has them all.
-            EXPECT_EQ(row->readButtonDone, nullptr);
-            EXPECT_EQ(row->blankReadDone, nullptr);
+            EXPECT_FALSE(row->readButtonDone);
+            EXPECT_FALSE(row->blankReadDone);
         }
         // Done and failed lines name the same memory as the start line.
-        const std::string start = row->programStart;
+        const std::string start = zh(row->programStart);
         const std::string memory = start.substr(0, start.size() - 3);  // without "..."
-        EXPECT_EQ(std::string(row->programDone), memory + "成功!");
-        EXPECT_EQ(std::string(row->programFailed), memory + "错误...!");
+        EXPECT_EQ(zh(row->programDone), memory + "成功!");
+        EXPECT_EQ(zh(row->programFailed), memory + "错误...!");
+        EXPECT_EQ(Report(row->programFailed).outcome(), Outcome::Failure);
     }
 }
 
@@ -116,8 +118,8 @@ TEST(Signature, TextAndComparison)
     atmega8.CopyTo(out);
     EXPECT_EQ(std::memcmp(out, raw, 3), 0);
     // The lines that show a signature keep their form.
-    EXPECT_EQ(ChipIdLine(atmega8), "器件ID:1E 93 07");
-    EXPECT_EQ(WrongChipLine(Signature{{0x1E, 0x94, 0x03}}), "读取错误器件ID:1E 94 03");
+    EXPECT_EQ(ChipIdLine(atmega8).Render(Language::Chinese), "器件ID:1E 93 07");
+    EXPECT_EQ(WrongChipLine(Signature{{0x1E, 0x94, 0x03}}).Render(Language::Chinese), "读取错误器件ID:1E 94 03");
 }
 
 // One empty-socket rule per family, for every operation that reads a

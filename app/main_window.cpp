@@ -524,9 +524,13 @@ void MainWindow::SetProgress(int percent)
 
 void MainWindow::Write(const std::string& text)
 {
-    // Standard error for those who started us from a terminal, and the
-    // status list's tool tip for everybody else.
+    // Standard error for those who started us from a terminal, and, in
+    // the English interface, the status list's tool tip for everybody
+    // else. The diagnostics are English; in Chinese the status list's own
+    // lines give the reasons.
     std::fputs(text.c_str(), stderr);
+    if (CurrentLanguage() != Language::English)
+        return;
     diagnostics_ += QString::fromStdString(text);
     const qsizetype keep = 4000;
     if (diagnostics_.size() > keep)

@@ -17,8 +17,8 @@ constexpr int kSkipBlankId = 1101;
 
 const ControlSpec kOptionsControls[] = {
     {kSkipBlankId, ControlKind::CheckBox, "只编程数据缓冲区中已用的部分", true, "", ""},
-    {1, ControlKind::DefaultButton, "OK", true, "", ""},
-    {2, ControlKind::Button, "Cancel", true, "", ""},
+    {1, ControlKind::DefaultButton, "确定", true, "", ""},
+    {2, ControlKind::Button, "取消", true, "", ""},
 };
 
 }  // namespace

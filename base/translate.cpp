@@ -23,7 +23,7 @@ struct Tables {
 };
 
 // A printf conversion: %s, %d, %u, %X, %02X, %2.2X, %llu, %lld, %08X.
-const std::regex kConversion(R"(%[-0-9.]*(?:ll|l)?[sdiuxX])");
+const std::regex kConversion(R"(%[-0-9.]*(?:ll|l|z)?[sdiuxX])");
 
 std::string EscapeRegex(const std::string& text)
 {
@@ -139,7 +139,15 @@ std::string Translate(std::string_view text, Language language)
             out += literal ? it->str() : capture < m.size() ? TranslateCapture(m[capture++].str(), t) : std::string();
         return out;
     }
-    return TranslateParts(text, t);
+    // Known texts inside the line; else, for a message made of parts
+    // ("文件打开错误 !!!: /a/fw.hex: 第 3 行: 记录头格式错误"), each part on its own.
+    std::string parts = TranslateParts(text, t);
+    const bool chineseLeft = std::any_of(parts.begin(), parts.end(), [](char c) {
+        return static_cast<unsigned char>(c) >= 0xE3 && static_cast<unsigned char>(c) <= 0xEF;
+    });
+    if (const size_t colon = whole.find(": "); chineseLeft && colon != std::string::npos)
+        return Translate(whole.substr(0, colon), language) + ": " + Translate(whole.substr(colon + 2), language);
+    return parts;
 }
 
 std::optional<std::string> EnglishText(std::string_view chinese)

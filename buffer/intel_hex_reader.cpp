@@ -34,29 +34,29 @@ struct Reader {
     {
         const size_t colon = line.find(':');
         if (colon == std::string_view::npos)
-            return Fail(HexFault::NoColon, number, line.empty() ? "empty line" : "no record (no ':')");
+            return Fail(HexFault::NoColon, number, line.empty() ? "空行" : "没有记录 (没有 ':')");
         const size_t p = colon + 1;
         const int count = HexByte(line, p);
         const int addrHigh = HexByte(line, p + 2);
         const int addrLow = HexByte(line, p + 4);
         const int type = HexByte(line, p + 6);
         if (count < 0 || addrHigh < 0 || addrLow < 0 || type < 0)
-            return Fail(HexFault::Malformed, number, "malformed record header");
+            return Fail(HexFault::Malformed, number, "记录头格式错误");
         uint8_t data[255];
         unsigned sum = static_cast<unsigned>(count + addrHigh + addrLow + type);
         for (int i = 0; i < count; ++i) {
             const int b = HexByte(line, p + 8 + 2 * static_cast<size_t>(i));
             if (b < 0)
-                return Fail(HexFault::Malformed, number, Format("record cut short or not hexadecimal (%d data bytes announced)", count));
+                return Fail(HexFault::Malformed, number, Format("记录不完整或不是十六进制 (声明了 %d 个数据字节)", count));
             data[i] = static_cast<uint8_t>(b);
             sum += static_cast<unsigned>(b);
         }
         const int check = HexByte(line, p + 8 + 2 * static_cast<size_t>(count));
         if (check < 0)
-            return Fail(HexFault::Malformed, number, "record checksum missing");
+            return Fail(HexFault::Malformed, number, "记录缺少校验和");
         const unsigned expected = (0u - sum) & 0xFF;
         if (expected != static_cast<unsigned>(check))
-            return Fail(HexFault::Checksum, number, Format("checksum %02X, the record's bytes give %02X", check, expected));
+            return Fail(HexFault::Checksum, number, Format("校验和为 %02X, 记录的字节算出 %02X", check, expected));
 
         switch (type) {
         case 0:
@@ -71,7 +71,7 @@ struct Reader {
         case 2:
         case 4:
             if (count != 2)
-                return Fail(HexFault::Malformed, number, "an address record needs two data bytes");
+                return Fail(HexFault::Malformed, number, "地址记录需要两个数据字节");
             base = type == 2 ? (static_cast<uint64_t>(data[0]) * 256 + data[1]) * 16
                              : (static_cast<uint64_t>(data[0]) << 24) | (static_cast<uint64_t>(data[1]) << 16);
             break;
@@ -109,7 +109,7 @@ HexReport ReadIntelHex(std::string_view text, const HexDataHandler& onData)
         start = next;
     }
     reader.report.fault = HexFault::NoEnd;
-    reader.report.detail = "no end-of-file record: the file may be cut off";
+    reader.report.detail = "没有文件结束记录, 文件可能不完整";
     return reader.report;
 }
 

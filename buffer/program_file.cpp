@@ -48,7 +48,7 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& rea
     while ((got = std::fread(chunk, 1, sizeof chunk, f.get())) > 0) {
         bytes.append(chunk, got);
         if (static_cast<long long>(bytes.size()) > kMaxFileBytes) {
-            reason = "larger than 64 MiB: not a program file";
+            reason = "文件大于 64 MiB, 不是程序文件";
             return false;
         }
     }
@@ -61,8 +61,8 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& rea
 
 std::string SizeReason(uint64_t highest, const char* memory, uint32_t size, const ChipProfile& profile)
 {
-    return Format("data up to address 0x%llX, but the %s of %s holds %u bytes",
-                  static_cast<unsigned long long>(highest), memory, profile.deviceName, size);
+    return Format("数据直到地址 0x%llX, 但 %s (%s) 只有 %u 字节", static_cast<unsigned long long>(highest), memory,
+                  profile.deviceName, size);
 }
 
 namespace {
@@ -104,10 +104,10 @@ LoadResult LoadProgramFile(const std::string& path, ProgramFileState& file, Data
     if (!ReadWholeFile(path, bytes, reason))
         return refuse(LoadResult::CannotOpen, kFileOpenError, reason);
     if (kind == ProgramFileKind::Unknown)
-        return refuse(LoadResult::UnknownFormat, kFileOpenError, "not a .bin, .hex or .eep file");
+        return refuse(LoadResult::UnknownFormat, kFileOpenError, "不是 .bin、.hex 或 .eep 文件");
     const char* readError = kind == ProgramFileKind::Bin ? kFileOpenError : kHexReadError;
     if (bytes.empty())
-        return refuse(LoadResult::Refused, readError, "no data");
+        return refuse(LoadResult::Refused, readError, "没有数据");
 
     const uint32_t flashSize = UsedFlash(profile);
     const uint32_t eepromSize = UsedEeprom(profile);
@@ -115,7 +115,8 @@ LoadResult LoadProgramFile(const std::string& path, ProgramFileState& file, Data
     if (kind == ProgramFileKind::Bin) {
         if (bytes.size() > flashSize)
             return refuse(LoadResult::Refused, readError,
-                          Format("%zu bytes", bytes.size()) + ", " + SizeReason(bytes.size() - 1, "flash", flashSize, profile));
+                          Format("%zu 字节, 数据直到地址 0x%zX, 但 %s (%s) 只有 %u 字节", bytes.size(), bytes.size() - 1,
+                                 "flash", profile.deviceName, flashSize));
         t.flash.assign(kFlashCapacity, kErasedByte);
         std::copy(bytes.begin(), bytes.end(), t.flash.begin());
     } else {
@@ -154,10 +155,10 @@ LoadResult LoadProgramFile(const std::string& path, ProgramFileState& file, Data
         case HexFault::None:
             break;
         case HexFault::Checksum:
-            return refuse(LoadResult::Refused, kHexChecksumError, Format("line %d: ", report.line) + report.detail);
+            return refuse(LoadResult::Refused, kHexChecksumError, Format("第 %d 行", report.line) + ": " + report.detail);
         case HexFault::NoColon:
         case HexFault::Malformed:
-            return refuse(LoadResult::Refused, kHexReadError, Format("line %d: ", report.line) + report.detail);
+            return refuse(LoadResult::Refused, kHexReadError, Format("第 %d 行", report.line) + ": " + report.detail);
         case HexFault::NoEnd:
             return refuse(LoadResult::Refused, kHexReadError, report.detail);
         }
@@ -165,8 +166,10 @@ LoadResult LoadProgramFile(const std::string& path, ProgramFileState& file, Data
             return refuse(LoadResult::Refused, kHexReadError, SizeReason(t.highestFlash, "flash", flashSize, profile));
         if (t.eepromOutside)
             return refuse(LoadResult::Refused, kHexReadError,
-                          SizeReason(t.highestEeprom, "EEPROM", eepromSize, profile) +
-                              (eep ? "" : " (EEPROM section at 0x810000)"));
+                          eep ? SizeReason(t.highestEeprom, "EEPROM", eepromSize, profile)
+                              : Format("数据直到地址 0x%llX, 但 %s (%s) 只有 %u 字节 (EEPROM 段在 0x810000)",
+                                       static_cast<unsigned long long>(t.highestEeprom), "EEPROM",
+                                       profile.deviceName, eepromSize));
         if (t.eepromSection)
             t.eeprom = std::move(sectionEeprom);
     }

@@ -67,7 +67,7 @@ bool IniFile::CheckReadable(std::string& why) const
     constexpr size_t kMaxBytes = 1 << 20;
     std::error_code ec;
     if (std::filesystem::exists(path_, ec) && !std::filesystem::is_regular_file(path_, ec)) {
-        why = "not a file";
+        why = "不是文件";
         return false;
     }
     FilePtr file(std::fopen(path_.c_str(), "rb"));
@@ -82,7 +82,7 @@ bool IniFile::CheckReadable(std::string& why) const
         return false;
     }
     if (content.size() > kMaxBytes) {
-        why = "too large for a settings file";
+        why = "对设置文件来说太大";
         return false;
     }
     bool onlyBlanks = true;
@@ -94,7 +94,7 @@ bool IniFile::CheckReadable(std::string& why) const
         onlyBlanks &= t.empty() || t[0] == ';' || t[0] == '#';
     }
     if (!onlyBlanks)
-        why = "no [SECTION] or KEY=VALUE line";
+        why = "没有 [SECTION] 或 KEY=VALUE 行";
     return onlyBlanks;
 }
 
@@ -222,7 +222,7 @@ bool IniFile::Update(const std::function<bool(std::vector<Change>& changes, std:
     for (size_t i = 0; i < text.lines.size(); ++i)
         out += text.lines[i] + (i + 1 < text.lines.size() || text.endsWithNewline ? "\n" : "");
     if (!WriteFileAtomically(path_, out.data(), out.size())) {
-        error = "cannot write " + path_;
+        error = "不能写入 " + path_;
         return false;
     }
     return true;

@@ -140,7 +140,8 @@ int main(int argc, char** argv)
     const bool onlyListing = std::all_of(options.commands.begin(), options.commands.end(),
                                          [](const auto& cmd) { return cmd[0] == "programmers"; });
     if (std::string why; !CheckSettings(start.paths->settingsFile, options.settings.has_value(), why)) {
-        std::fprintf(stderr, "morsk-cli: cannot use %s: %s\n", start.paths->settingsFile.c_str(), why.c_str());
+        std::fprintf(stderr, "morsk-cli: cannot use %s: %s\n", start.paths->settingsFile.c_str(),
+                     Translate(why).c_str());
         return kExitUsage;
     }
     switch (station.StartUp(".", start)) {
@@ -164,7 +165,7 @@ int main(int argc, char** argv)
         app.settings.skipBlank = true;  // for this call only; never saved
     ProductionOptions production;
     if (std::string why; !ReadProductionOptions(app.paths.settingsFile, production, why)) {
-        std::fprintf(stderr, "morsk-cli: %s: %s\n", app.paths.settingsFile.c_str(), why.c_str());
+        std::fprintf(stderr, "morsk-cli: %s: %s\n", app.paths.settingsFile.c_str(), Translate(why).c_str());
         return kExitUsage;
     }
     if (options.noSerial)

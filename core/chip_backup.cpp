@@ -83,16 +83,16 @@ bool ParseBackup(std::string_view text, ChipBackup& out, std::string& reason)
         }
     });
     if (report.fault != HexFault::None) {
-        reason = report.line ? Format("line %d: ", report.line) + report.detail : report.detail;
+        reason = report.line ? Format("第 %d 行", report.line) + ": " + report.detail : report.detail;
         return false;
     }
     if (strayFound) {
-        reason = Format("data at 0x%llX belongs to no part of a chip backup",
+        reason = Format("0x%llX 处的数据不属于器件备份的任何部分",
                         static_cast<unsigned long long>(stray));
         return false;
     }
     if (signatureMask != 7) {
-        reason = "no signature at 0x840000: not a backup of a chip";
+        reason = "0x840000 处没有器件ID, 不是器件备份";
         return false;
     }
     b.signature[0] = signature[2];

@@ -9,6 +9,13 @@
 namespace morsk {
 namespace {
 
+// "[SERIAL] Size=9: 1 到 8 字节": the key as it stands, then why, a text
+// of its own for the translation.
+std::string SerialKeyReason(const char* key, const std::string& value, const char* why)
+{
+    return std::string("[SERIAL] ") + key + "=" + value + ": " + why;
+}
+
 struct FormatName {
     SerialFormat format;
     const char* name;
@@ -99,39 +106,39 @@ bool ReadSerialConfig(const std::string& settingsFile, SerialConfig& config, std
     if (memory == "FLASH" || memory == "EEPROM") {
         c.memory = memory == "FLASH" ? MemoryKind::Flash : MemoryKind::Eeprom;
     } else {
-        error = "[SERIAL] Memory=" + memory + ": FLASH or EEPROM";
+        error = SerialKeyReason("Memory", memory, "FLASH 或 EEPROM");
         return false;
     }
     uint64_t n = 0;
     const std::string address = read("Address").value_or("");
     if (!address.empty()) {
         if (!ParseSerialNumber(address, n) || n > UINT32_MAX) {
-            error = "[SERIAL] Address=" + address + ": not an address";
+            error = SerialKeyReason("Address", address, "不是地址");
             return false;
         }
         c.address = static_cast<uint32_t>(n);
     } else if (c.enabled) {
-        error = "[SERIAL] Enabled=1 without an Address: say where the number goes";
+        error = std::string("[SERIAL] Enabled=1: ") + "没有 Address, 请指定序列号写在哪里";
         return false;
     }
     if (!ParseSerialNumber(read("Size").value_or("4"), n) || n < 1 || n > 8) {
-        error = "[SERIAL] Size=" + read("Size").value_or("") + ": 1 to 8 bytes";
+        error = SerialKeyReason("Size", read("Size").value_or(""), "1 到 8 字节");
         return false;
     }
     c.size = static_cast<int>(n);
     const std::string format = read("Format").value_or("bin-le");
     const std::optional<SerialFormat> f = ParseSerialFormat(format);
     if (!f) {
-        error = "[SERIAL] Format=" + format + ": bin-le, bin-be, ascii-dec or ascii-hex";
+        error = SerialKeyReason("Format", format, "bin-le、bin-be、ascii-dec 或 ascii-hex");
         return false;
     }
     c.format = *f;
     if (!ParseSerialNumber(read("Next").value_or("1"), c.next)) {
-        error = "[SERIAL] Next=" + read("Next").value_or("") + ": not a number";
+        error = SerialKeyReason("Next", read("Next").value_or(""), "不是数字");
         return false;
     }
     if (!ParseSerialNumber(read("Step").value_or("1"), c.step) || c.step == 0) {
-        error = "[SERIAL] Step=" + read("Step").value_or("") + ": a number from 1";
+        error = SerialKeyReason("Step", read("Step").value_or(""), "从 1 起的数字");
         return false;
     }
     config = c;
@@ -248,11 +255,11 @@ bool SerialCounter::Reserve(const SerialConfig& config, uint64_t& number, std::s
             uint64_t next = config.next;
             const std::optional<std::string> stored = ini.ReadString(kSerialSection, "Next");
             if (stored && !ParseSerialNumber(*stored, next)) {
-                why = "[SERIAL] Next=" + *stored + ": not a number";
+                why = SerialKeyReason("Next", *stored, "不是数字");
                 return false;
             }
             if (next > UINT64_MAX - config.step) {
-                why = "[SERIAL] Next: no numbers left";
+                why = std::string("[SERIAL] Next: ") + "没有剩余的号码";
                 return false;
             }
             changes.push_back({kSerialSection, "Next", std::to_string(next + config.step)});
@@ -292,7 +299,7 @@ bool SerialCounter::ReadNext(const SerialConfig& config, uint64_t& next, std::st
         return true;
     }
     if (!ParseSerialNumber(*stored, next)) {
-        error = "[SERIAL] Next=" + *stored + ": not a number";
+        error = SerialKeyReason("Next", *stored, "不是数字");
         return false;
     }
     return true;

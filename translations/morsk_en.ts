@@ -24,12 +24,28 @@
       <translation>The %s step does not fit this chip, use %s!</translation>
     </message>
     <message>
+      <source>%zu 字节, 数据直到地址 0x%zX, 但 %s (%s) 只有 %u 字节</source>
+      <translation>%zu bytes, data up to address 0x%zX, but the %s of %s holds %u bytes</translation>
+    </message>
+    <message>
       <source>(无)</source>
       <translation>(none)</translation>
     </message>
     <message>
       <source>(读自器件 </source>
       <translation>(read from chip </translation>
+    </message>
+    <message>
+      <source>0x%llX 处的数据不属于器件备份的任何部分</source>
+      <translation>data at 0x%llX belongs to no part of a chip backup</translation>
+    </message>
+    <message>
+      <source>0x840000 处没有器件ID, 不是器件备份</source>
+      <translation>no signature at 0x840000: not a backup of a chip</translation>
+    </message>
+    <message>
+      <source>1 到 8 字节</source>
+      <translation>1 to 8 bytes</translation>
     </message>
     <message>
       <source>EEPROM 0x%04X 处不一致, 效验器件失败!</source>
@@ -42,6 +58,10 @@
     <message>
       <source>FLASH 只写到最后一个非空页为止，EEPROM 映像全为 0xFF 时不写入，大容量芯片编程快得多。</source>
       <translation>The flash is written up to the last page that is not empty, and an EEPROM image of only 0xFF is not written, so large chips program much faster.</translation>
+    </message>
+    <message>
+      <source>FLASH 或 EEPROM</source>
+      <translation>FLASH or EEPROM</translation>
     </message>
     <message>
       <source>Intel HEX文件(*.HEX)</source>
@@ -64,6 +84,10 @@
       <translation>Tarvel version 1.0</translation>
     </message>
     <message>
+      <source>bin-le、bin-be、ascii-dec 或 ascii-hex</source>
+      <translation>bin-le, bin-be, ascii-dec or ascii-hex</translation>
+    </message>
+    <message>
       <source>、</source>
       <translation>, </translation>
     </message>
@@ -80,8 +104,16 @@
       <translation>Error initialising the programmer!</translation>
     </message>
     <message>
+      <source>不是 .bin、.hex 或 .eep 文件</source>
+      <translation>not a .bin, .hex or .eep file</translation>
+    </message>
+    <message>
       <source>不是器件备份文件: %s: %s</source>
       <translation>Not a chip backup: %s: %s</translation>
+    </message>
+    <message>
+      <source>不是地址</source>
+      <translation>not an address</translation>
     </message>
     <message>
       <source>不是所选的器件</source>
@@ -96,6 +128,18 @@
       <translation>Not the selected chip, not programmed: device ID:%s (%s)</translation>
     </message>
     <message>
+      <source>不是数字</source>
+      <translation>not a number</translation>
+    </message>
+    <message>
+      <source>不是文件</source>
+      <translation>not a file</translation>
+    </message>
+    <message>
+      <source>不能写入 </source>
+      <translation>cannot write </translation>
+    </message>
+    <message>
       <source>不记录</source>
       <translation>no log</translation>
     </message>
@@ -106,6 +150,10 @@
     <message>
       <source>二进制文件(*.BIN)</source>
       <translation>Binary files (*.BIN)</translation>
+    </message>
+    <message>
+      <source>从 1 起的数字</source>
+      <translation>a number from 1</translation>
     </message>
     <message>
       <source>以文本保存</source>
@@ -338,6 +386,10 @@ Which one is in the socket?</translation>
       <translation>The address is not a number: %1</translation>
     </message>
     <message>
+      <source>地址记录需要两个数据字节</source>
+      <translation>an address record needs two data bytes</translation>
+    </message>
+    <message>
       <source>填充</source>
       <translation>Fill</translation>
     </message>
@@ -408,6 +460,10 @@ Which one is in the socket?</translation>
     <message>
       <source>存储区:</source>
       <translation>Memory:</translation>
+    </message>
+    <message>
+      <source>对设置文件来说太大</source>
+      <translation>too large for a settings file</translation>
     </message>
     <message>
       <source>已保存文件: %s</source>
@@ -660,6 +716,14 @@ Select this chip?</translation>
       <translation>Data folder: %s</translation>
     </message>
     <message>
+      <source>数据直到地址 0x%llX, 但 %s (%s) 只有 %u 字节</source>
+      <translation>data up to address 0x%llX, but the %s of %s holds %u bytes</translation>
+    </message>
+    <message>
+      <source>数据直到地址 0x%llX, 但 %s (%s) 只有 %u 字节 (EEPROM 段在 0x810000)</source>
+      <translation>data up to address 0x%llX, but the %s of %s holds %u bytes (EEPROM section at 0x810000)</translation>
+    </message>
+    <message>
       <source>数据缓冲区</source>
       <translation>Data buffer</translation>
     </message>
@@ -686,6 +750,10 @@ Select this chip?</translation>
     <message>
       <source>文件保存失败 !!!</source>
       <translation>The file could not be saved !!!</translation>
+    </message>
+    <message>
+      <source>文件大于 64 MiB, 不是程序文件</source>
+      <translation>larger than 64 MiB: not a program file</translation>
     </message>
     <message>
       <source>文件打开失败 !!!</source>
@@ -720,6 +788,10 @@ Select this chip?</translation>
       <translation>View the contents of the data buffer</translation>
     </message>
     <message>
+      <source>校验和为 %02X, 记录的字节算出 %02X</source>
+      <translation>checksum %02X, the record's bytes give %02X</translation>
+    </message>
+    <message>
       <source>格式:</source>
       <translation>Format:</translation>
     </message>
@@ -736,16 +808,40 @@ Select this chip?</translation>
       <translation>Step:</translation>
     </message>
     <message>
+      <source>没有 Address, 请指定序列号写在哪里</source>
+      <translation>no Address: say where the number goes</translation>
+    </message>
+    <message>
+      <source>没有 [SECTION] 或 KEY=VALUE 行</source>
+      <translation>no [SECTION] or KEY=VALUE line</translation>
+    </message>
+    <message>
       <source>没有写入任何数据!</source>
       <translation>Nothing was written!</translation>
+    </message>
+    <message>
+      <source>没有剩余的号码</source>
+      <translation>no numbers left</translation>
     </message>
     <message>
       <source>没有找到编程器 (USB 16c0:05dc): 请检查它是否已插上!</source>
       <translation>No programmer (USB 16c0:05dc) found: is it plugged in?</translation>
     </message>
     <message>
+      <source>没有数据</source>
+      <translation>no data</translation>
+    </message>
+    <message>
+      <source>没有文件结束记录, 文件可能不完整</source>
+      <translation>no end-of-file record: the file may be cut off</translation>
+    </message>
+    <message>
       <source>没有权限打开编程器: 请按 README 安装 udev 规则 60-morsk-programmer.rules, 再重新插上编程器!</source>
       <translation>No permission to open the programmer: install the udev rule 60-morsk-programmer.rules as the README shows, then plug the programmer in again!</translation>
+    </message>
+    <message>
+      <source>没有记录 (没有 ':')</source>
+      <translation>no record (no ':')</translation>
     </message>
     <message>
       <source>没有选中的字节。把整个缓冲区 (%1 字节) 都填充为 %2 吗?</source>
@@ -818,6 +914,14 @@ Select this chip?</translation>
     <message>
       <source>程序文件(*.BIN,*.HEX)</source>
       <translation>Program files (*.BIN,*.HEX)</translation>
+    </message>
+    <message>
+      <source>空行</source>
+      <translation>empty line</translation>
+    </message>
+    <message>
+      <source>第 %d 行</source>
+      <translation>line %d</translation>
     </message>
     <message>
       <source>等待器件...
@@ -948,6 +1052,18 @@ Select this chip?</translation>
     <message>
       <source>芯片没有应答（没有芯片、芯片型号不对或接触不良）</source>
       <translation>The chip did not answer (no chip, a different chip, or a bad contact)</translation>
+    </message>
+    <message>
+      <source>记录不完整或不是十六进制 (声明了 %d 个数据字节)</source>
+      <translation>record cut short or not hexadecimal (%d data bytes announced)</translation>
+    </message>
+    <message>
+      <source>记录头格式错误</source>
+      <translation>malformed record header</translation>
+    </message>
+    <message>
+      <source>记录缺少校验和</source>
+      <translation>record checksum missing</translation>
     </message>
     <message>
       <source>设置未能保存到 setup.ini!</source>

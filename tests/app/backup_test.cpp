@@ -322,9 +322,9 @@ TEST(Backup, FilesThatAreNoBackupAreRefused)
         const char* text;
         const char* reason;
     } const cases[] = {
-        {":020000001234B8\n:00000001FF\n", "no signature at 0x840000: not a backup of a chip"},
-        {":0200000400906A\n:0100000000FF\n:00000001FF\n", "data at 0x900000 belongs to no part of a chip backup"},
-        {":0200000012\n", "line 1: "},
+        {":020000001234B8\n:00000001FF\n", "0x840000 处没有器件ID, 不是器件备份"},
+        {":0200000400906A\n:0100000000FF\n:00000001FF\n", "0x900000 处的数据不属于器件备份的任何部分"},
+        {":0200000012\n", "第 1 行: "},
     };
     for (const auto& c : cases) {
         ChipBackup b;

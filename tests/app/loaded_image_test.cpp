@@ -246,7 +246,7 @@ TEST(ImageBeyondChip, ProgramAndAutoRefuseAndWriteNothing)
         rig.sim.packets.clear();
 
         const std::string reason =
-            Format("data up to address 0x%X, but the %s of ATMEGA8 holds %u bytes", c.highest, c.memory, c.size);
+            Format("数据直到地址 0x%X, 但 %s (ATMEGA8) 只有 %u 字节", c.highest, c.memory, c.size);
         const std::string line = Zh(ReportCode::ImageBeyondChip, reason);
         EXPECT_FALSE(rig.ops->ProgramDevice());
         SetAutoSequence(rig.app->settings, "3513");

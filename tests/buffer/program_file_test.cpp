@@ -130,28 +130,28 @@ TEST(HexFiles, BadFilesAreRefusedWholeAndNamed)
         ChipProfile chip = Atmega8();
     } cases[] = {
         {"cut off before the end record", Record(0, 0, {7}) + "\n", kHexReadError,
-         "no end-of-file record: the file may be cut off"},
-        {"empty", "", kHexReadError, "no data"},
-        {"empty line before the end", Record(0, 0, {7}) + "\n\n" + kEof, kHexReadError, "line 2: empty line"},
-        {"no record", "hello\n", kHexReadError, "line 1: no record (no ':')"},
+         "没有文件结束记录, 文件可能不完整"},
+        {"empty", "", kHexReadError, "没有数据"},
+        {"空行 before the end", Record(0, 0, {7}) + "\n\n" + kEof, kHexReadError, "第 2 行: 空行"},
+        {"no record", "hello\n", kHexReadError, "第 1 行: 没有记录 (没有 ':')"},
         {"bad checksum", Record(0, 0, {7}) + "\n:0100010008F7\n" + kEof, kHexChecksumError,
-         "line 2: checksum F7, the record's bytes give F6"},
+         "第 2 行: 校验和为 F7, 记录的字节算出 F6"},
         {"non-hex digits", Record(0, 0, {7}) + "\n:01000100G8F7\n" + kEof, kHexReadError,
-         "line 2: record cut short or not hexadecimal (1 data bytes announced)"},
-        {"sign in a field", ":+1000100F8F7\n", kHexReadError, "line 1: malformed record header"},
+         "第 2 行: 记录不完整或不是十六进制 (声明了 1 个数据字节)"},
+        {"sign in a field", ":+1000100F8F7\n", kHexReadError, "第 1 行: 记录头格式错误"},
         {"count past the line", ":10000000010203\n", kHexReadError,
-         "line 1: record cut short or not hexadecimal (16 data bytes announced)"},
-        {"checksum missing", ":0100000001\n", kHexReadError, "line 1: record checksum missing"},
-        {"base record too short", ":0100000400FB\n", kHexReadError, "line 1: an address record needs two data bytes"},
+         "第 1 行: 记录不完整或不是十六进制 (声明了 16 个数据字节)"},
+        {"checksum missing", ":0100000001\n", kHexReadError, "第 1 行: 记录缺少校验和"},
+        {"base record too short", ":0100000400FB\n", kHexReadError, "第 1 行: 地址记录需要两个数据字节"},
         // Data the chip cannot hold: the chip's size and the file's highest address.
         {"12 KiB for an 8 KiB flash", Record(0, 0, {1}) + "\n" + Record(0, 0x2FFF, {2}) + "\n" + kEof, kHexReadError,
-         "data up to address 0x2FFF, but the flash of ATMEGA8 holds 8192 bytes"},
+         "数据直到地址 0x2FFF, 但 flash (ATMEGA8) 只有 8192 字节"},
         {"past the largest image", ":020000040003F7\n" + Record(0, 0xFFFE, {1, 2, 3, 4}) + "\n" + kEof, kHexReadError,
-         "data up to address 0x40001, but the flash of ATMEGA2560 holds 262144 bytes", Atmega2560()},
+         "数据直到地址 0x40001, 但 flash (ATMEGA2560) 只有 262144 字节", Atmega2560()},
         {"linear base above 16 MiB", Record(4, 0, {0x01, 0x00}) + "\n" + Record(0, 0, {5}) + "\n" + kEof,
-         kHexReadError, "data up to address 0x1000000, but the flash of ATMEGA8 holds 8192 bytes"},
+         kHexReadError, "数据直到地址 0x1000000, 但 flash (ATMEGA8) 只有 8192 字节"},
         {"EEPROM section larger than the EEPROM", Record(4, 0, {0x00, 0x81}) + "\n" + Record(0, 0x200, {5}) + "\n" + kEof,
-         kHexReadError, "data up to address 0x200, but the EEPROM of ATMEGA8 holds 512 bytes (EEPROM section at 0x810000)"},
+         kHexReadError, "数据直到地址 0x200, 但 EEPROM (ATMEGA8) 只有 512 字节 (EEPROM 段在 0x810000)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -205,7 +205,7 @@ TEST(ProgramFiles, ExtensionsChooseTheFormat)
 
     auto other = Load("notes.txt", "hello");
     EXPECT_EQ(other->result, LoadResult::UnknownFormat);
-    EXPECT_EQ(other->ui.MessageTexts(), other->Says(kFileOpenError, "not a .bin, .hex or .eep file"));
+    EXPECT_EQ(other->ui.MessageTexts(), other->Says(kFileOpenError, "不是 .bin、.hex 或 .eep 文件"));
     EXPECT_TRUE(other->Unchanged());
 }
 
@@ -213,7 +213,7 @@ TEST(ProgramFiles, EepFilesBeyondTheEeprom)
 {
     auto l = Load("x.eep", Record(0, 510, {1, 2, 3}) + "\n" + kEof);
     EXPECT_EQ(l->result, LoadResult::Refused);
-    EXPECT_EQ(l->ui.MessageTexts(), l->Says(kHexReadError, "data up to address 0x200, but the EEPROM of ATMEGA8 holds 512 bytes"));
+    EXPECT_EQ(l->ui.MessageTexts(), l->Says(kHexReadError, "数据直到地址 0x200, 但 EEPROM (ATMEGA8) 只有 512 字节"));
     EXPECT_TRUE(l->Unchanged());
 }
 
@@ -229,13 +229,13 @@ TEST(ProgramFiles, BinLengths)
         auto b = Load("b.bin", std::string(length, '\x01'));
         EXPECT_EQ(b->result, LoadResult::Refused);
         EXPECT_EQ(b->ui.MessageTexts(),
-                  b->Says(kFileOpenError, Format("%zu bytes, data up to address 0x%zX, but the flash of ATMEGA8 holds "
-                                                 "8192 bytes", length, length - 1)));
+                  b->Says(kFileOpenError, Format("%zu 字节, 数据直到地址 0x%zX, 但 flash (ATMEGA8) 只有 8192 字节", length,
+                                                 length - 1)));
         EXPECT_TRUE(b->Unchanged());
     }
     auto empty = Load("e.bin", "");
     EXPECT_EQ(empty->result, LoadResult::Refused);
-    EXPECT_EQ(empty->ui.MessageTexts(), empty->Says(kFileOpenError, "no data"));
+    EXPECT_EQ(empty->ui.MessageTexts(), empty->Says(kFileOpenError, "没有数据"));
 }
 
 TEST(ProgramFiles, FilesThatCannotBeReadChangeNothing)

@@ -153,8 +153,8 @@ TEST(IniFile, CheckReadable)
         {"ManufIndex=1\n", true, ""},
         {"", true, ""},
         {"; only a comment\n\n", true, ""},
-        {":100000000C9434000C9446000C9446000C944600AA\n:00000001FF\n", false, "no [SECTION] or KEY=VALUE line"},
-        {"\x01\x02\x03garbage", false, "no [SECTION] or KEY=VALUE line"},
+        {":100000000C9434000C9446000C9446000C944600AA\n:00000001FF\n", false, "没有 [SECTION] 或 KEY=VALUE 行"},
+        {"\x01\x02\x03garbage", false, "没有 [SECTION] 或 KEY=VALUE 行"},
         {nullptr, false, "No such file or directory"},
     };
     for (const Case& c : cases) {
@@ -168,7 +168,7 @@ TEST(IniFile, CheckReadable)
     TempDir t;
     std::string why;
     EXPECT_FALSE(IniFile(t.path().string()).CheckReadable(why));
-    EXPECT_EQ(why, "not a file");
+    EXPECT_EQ(why, "不是文件");
     EXPECT_FALSE(IniFile("/dev/zero").CheckReadable(why));
 }
 

@@ -100,10 +100,9 @@ TEST_F(Cli, LoadAndChecksum)
         const char* err;
     } cases[] = {
         {"missing.hex", 2, "文件打开错误 !!!: missing.hex: No such file or directory\n"},
-        {"bad.hex", 1, "Checksum Error reading Hexfile: bad.hex: line 1: checksum F3, the record's bytes give F2\n"},
-        {"cut.hex", 1, "Error reading Hexfile: cut.hex: no end-of-file record: the file may be cut off\n"},
-        {"big.bin", 1, "文件打开错误 !!!: big.bin: 8193 bytes, data up to address 0x2000, but the flash of ATMEGA8 "
-                       "holds 8192 bytes\n"},
+        {"bad.hex", 1, "Checksum Error reading Hexfile: bad.hex: 第 1 行: 校验和为 F3, 记录的字节算出 F2\n"},
+        {"cut.hex", 1, "Error reading Hexfile: cut.hex: 没有文件结束记录, 文件可能不完整\n"},
+        {"big.bin", 1, "文件打开错误 !!!: big.bin: 8193 字节, 数据直到地址 0x2000, 但 flash (ATMEGA8) 只有 8192 字节\n"},
     };
     for (const Case& c : cases) {
         const Result bad = Run(std::string("--chip ATMEL/ATMEGA8 --load ") + c.file + " checksum");

@@ -147,7 +147,9 @@ TEST_F(Cli, ASerialNumberGoesOnlyWhereTheImageLeftRoom)
     WriteFile(dir.File("setup.ini"), "[SERIAL]\nEnabled=1\nNext=68\n");
     r = Run(sim + "program");
     EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.err, "morsk-cli: ./setup.ini: [SERIAL] Enabled=1 without an Address: say where the number goes\n");
+    EXPECT_EQ(r.err, "morsk-cli: ./setup.ini: [SERIAL] Enabled=1: 没有 Address, 请指定序列号写在哪里\n");
+    r = Run(sim + "--lang en program");
+    EXPECT_EQ(r.err, "morsk-cli: ./setup.ini: [SERIAL] Enabled=1: no Address: say where the number goes\n");
 }
 
 // Chips going in and out of the socket: each matching chip is programmed

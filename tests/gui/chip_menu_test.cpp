@@ -283,7 +283,7 @@ TEST(ProgramGuards, AnEmptyBufferIsProgrammedOnlyWhenTheUserSaysSo)
     rig.app->buffer.flash[0x2100] = 0x00;
     sim->packets.clear();
     const std::string refused =
-        Zh(ReportCode::ImageBeyondChip, "data up to address 0x2100, but the flash of ATMEGA8 holds 8192 bytes");
+        Zh(ReportCode::ImageBeyondChip, "数据直到地址 0x2100, 但 flash (ATMEGA8) 只有 8192 字节");
     Click(rig.window.get(), 1025);
     Click(rig.window.get(), 1037);
     rig.window->MenuAction(kMenuStation)->trigger();

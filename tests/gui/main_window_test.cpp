@@ -279,7 +279,7 @@ TEST(MainWindow, FilesFromTheDialogADropAndTheCommandLine)
     QCoreApplication::sendEvent(rig.window.get(), &drop);
     // Refused whole: the message names the file and the line, and the
     // window still shows the file that is loaded.
-    EXPECT_EQ(rig.hand.boxes.back().text, "Error reading Hexfile: " + rig.dir.File("bad.hex") + ": line 1: no record (no ':')");
+    EXPECT_EQ(rig.hand.boxes.back().text, "Error reading Hexfile: " + rig.dir.File("bad.hex") + ": 第 1 行: 没有记录 (没有 ':')");
     EXPECT_EQ(rig.Text(1043), ChecksumLine(sum, rig.dir.File("fw.hex")));
 
     // Files that cannot be read, and data the chip cannot hold: one box
@@ -293,7 +293,7 @@ TEST(MainWindow, FilesFromTheDialogADropAndTheCommandLine)
         {rig.dir.File("gone.hex"), "文件打开错误 !!!: " + rig.dir.File("gone.hex") + ": No such file or directory"},
         {rig.dir.File("folder.hex"), "文件打开错误 !!!: " + rig.dir.File("folder.hex") + ": Is a directory"},
         {rig.dir.File("big.hex"), "Error reading Hexfile: " + rig.dir.File("big.hex") +
-                                      ": data up to address 0x3000, but the flash of ATMEGA8 holds 8192 bytes"},
+                                      ": 数据直到地址 0x3000, 但 flash (ATMEGA8) 只有 8192 字节"},
     };
     for (const auto& r : refused) {
         const size_t boxes = rig.hand.boxes.size();
@@ -340,8 +340,8 @@ TEST(MainWindow, OptionsAboutAndTheSkipBlankOption)
     for (int button : {1, 2}) {
         rig.hand.Then([button](QWidget* dialog) {
             EXPECT_EQ(dialog->windowTitle().toStdString(), "操作选项");
-            EXPECT_EQ(Control<QPushButton>(dialog, 1)->text().toStdString(), "OK");
-            EXPECT_EQ(Control<QPushButton>(dialog, 2)->text().toStdString(), "Cancel");
+            EXPECT_EQ(Control<QPushButton>(dialog, 1)->text().toStdString(), "确定");
+            EXPECT_EQ(Control<QPushButton>(dialog, 2)->text().toStdString(), "取消");
             Click(dialog, button);
         });
         Click(rig.window.get(), 1021);

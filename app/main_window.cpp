@@ -375,7 +375,7 @@ bool MainWindow::Start(const WindowOptions& options, std::string& error)
     setWindowIcon(QIcon(QStringLiteral(":/icons/morsk.svg")));
     QString caption = QString::fromUtf8(kWindowCaption);
     if (options.programmer.simulate)
-        caption += QStringLiteral(" (simulated)");
+        caption += Tr(" (模拟)");
     setWindowTitle(caption);
     app_.AttachUi(this, this, this, this);
     for (const std::string& line : options.startLines)

@@ -20,6 +20,10 @@
       <translation> (modified)</translation>
     </message>
     <message>
+      <source> (模拟)</source>
+      <translation> (simulated)</translation>
+    </message>
+    <message>
       <source>%s 步骤不适用于此器件, 请用 %s!</source>
       <translation>The %s step does not fit this chip, use %s!</translation>
     </message>

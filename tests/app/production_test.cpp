@@ -403,3 +403,81 @@ TEST(ProductionLog, FieldsAreQuotedAndTheHeaderComesOnce)
 
 }  // namespace
 }  // namespace morsk
+
+namespace morsk {
+namespace {
+
+// Stops the run at its first block, as the cancel button would.
+struct CancelAtFirstBlock : ProgressSink {
+    explicit CancelAtFirstBlock(Station& s) : station(s) {}
+    void SetProgress(int) override { station.RequestCancel(); }
+    Station& station;
+};
+
+std::vector<std::string> LastLogFields(const std::string& path)
+{
+    std::istringstream in(test::ReadFile(path));
+    std::string line, last;
+    while (std::getline(in, line))
+        last = line;
+    std::vector<std::string> fields(1);
+    for (char c : last) {
+        if (c == ',')
+            fields.emplace_back();
+        else
+            fields.back() += c;
+    }
+    return fields;
+}
+
+// The log's code column says what kind of failure a run met, the same in
+// both languages; its text column is in the interface's language.
+TEST(ProductionLog, TheCodeColumnNamesTheFailureInEveryLanguage)
+{
+    const struct {
+        const char* name;
+        const char* sequence;
+        std::function<void(ProductionRig&)> arrange;
+        const char* code;
+        const char* chinese;
+        const char* english;
+    } cases[] = {
+        {"a success", "3513", [](ProductionRig&) {}, "ok", "ok", "ok"},
+        {"an empty socket", "3513", [](ProductionRig& r) { r.Socket(""); }, "no_chip", "找不到器件!", "No chip found!"},
+        {"a wrong chip", "3513", [](ProductionRig& r) { r.Socket("ATMEGA16"); }, "wrong_chip",
+         "读取错误器件ID:1E 94 03", "Wrong device ID read:1E 94 03"},
+        {"a verify failure", "13", [](ProductionRig&) {}, "verify_failed", "效验器件失败!", "Verify failed!"},
+        {"a cancelled read", "12", nullptr, "cancelled", "操作已取消!", "Operation cancelled!"},
+    };
+    for (Language language : {Language::Chinese, Language::English}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (language == Language::English ? " in English" : ""));
+            ProductionRig rig;
+            rig.options.serial.enabled = false;
+            rig.options.logFile = rig.dir.File("log.csv");
+            SetAutoSequence(rig.app->settings, c.sequence);
+            CancelAtFirstBlock cancel(*rig.station);
+            if (c.arrange)
+                c.arrange(rig);
+            else
+                rig.app->link.progress = &cancel;
+            SetLanguage(language);
+            {
+                ProductionRun run(*rig.station, rig.options);
+                rig.station->BeginOperation();
+                bool ok = RunAuto(*rig.app, *rig.link);
+                if (rig.station->EndOperation())
+                    ok = false;
+                run.Finish(ok);
+            }
+            SetLanguage(Language::Chinese);
+            const std::vector<std::string> f = LastLogFields(rig.options.logFile);
+            ASSERT_EQ(f.size(), 12u);
+            EXPECT_EQ(f[8], language == Language::English ? c.english : c.chinese);
+            EXPECT_EQ(f[11], c.code);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace morsk

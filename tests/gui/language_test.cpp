@@ -16,7 +16,9 @@
 #include <QPushButton>
 #include <QTableWidget>
 
+#include <QRegularExpression>
 #include <regex>
+#include <set>
 
 #include "gui_support.h"
 #include "main_window.h"
@@ -148,6 +150,92 @@ TEST(Language, EveryWindowAndDialogInEnglishHasNoChineseText)
         EXPECT_FALSE(HasCjk(QString::fromStdString(box.text + box.caption))) << box.text;
     ExpectNoCjk(w, "main window after the boxes");
     EXPECT_EQ(rig.StatusLines().back(), "The chip in the socket is: ATMEL/ATMEGA16");
+}
+
+// English words of our own in a Chinese text: what is left after names
+// that stay as they are in both languages (chip families, memories, file
+// kinds, the reference's own English texts and captions).
+QStringList EnglishWords(const QString& text)
+{
+    static const std::set<std::string> kKept = {
+        // Memories, families, makers and buses.
+        "FLASH", "EEPROM", "ID", "NORDIC", "ATMEL", "AVR", "AT", "USB", "SPI", "ISP", "MICROCHIP",
+        // The reference's own English: the caption, the auto steps, the
+        // file kinds, the status line names.
+        "Morsk", "Universal", "Programmer", "Ver", "Erase", "Program", "Verify", "Blank", "Check", "Read",
+        "Security", "Protect", "HEX", "BIN", "EEP", "TXT", "ADDRESS", "CHKSUM", "BUFFER", "Intel", "Hex",
+        // Fuse and lock bit names, units.
+        "BLB", "LB", "CKSEL", "SUT", "CKDIV", "CKOUT", "BOOTRST", "BOOTSZ", "EESAVE", "WDTON", "SPIEN",
+        "DWEN", "RSTDISBL", "BODLEVEL", "BODEN", "CKOPT", "JTAGEN", "OCDEN", "SELFPRGEN", "HWBE", "ms",
+        "Hz", "MHz", "kHz", "KB", "MiB", "Language",
+        // The fuse dialog's and the device dialog's captions of the
+        // reference, the About box's product and its web address.
+        "Fuse", "Low", "High", "Bits", "Extended", "ExtendedFuse", "FuseLow", "FuseHigh", "Lock", "MCU", "PLD",
+        "Tarvel", "https", "example", "org", "morsk",
+        // Names kept in every language: the serial number formats of
+        // setup.ini, the log's file kind, the language's own name.
+        "bin", "le", "be", "ascii", "dec", "hex", "CSV", "English"};
+    QStringList out;
+    // A word that touches a digit is a chip's name or a number (ATMEGA8,
+    // 0x1FFC, 0021DE00H).
+    static const QRegularExpression word(QStringLiteral("(?<![0-9A-Za-z])[A-Za-z]{2,}(?![0-9A-Za-z])"));
+    for (auto it = word.globalMatch(text); it.hasNext();) {
+        const QString w = it.next().captured();
+        if (!kKept.count(w.toStdString()))
+            out << w;
+    }
+    return out;
+}
+
+void ExpectNoEnglish(QWidget* root, const std::string& where)
+{
+    for (const QString& text : TextsOf(root))
+        if (!kOwnNames.contains(text)) {
+            EXPECT_TRUE(EnglishWords(text).isEmpty())
+                << where << ": " << text.toStdString() << " [" << EnglishWords(text).join(QStringLiteral(" ")).toStdString() << "]";
+        }
+}
+
+// The other way round: in Chinese no English text of our own, in the
+// status lines (every report code) and in every window and dialog.
+TEST(Language, EveryWindowAndDialogInChineseHasNoEnglishText)
+{
+    for (ReportCode code : AllReportCodes()) {
+        const ReportInfo& info = InfoOf(code);
+        const QString line = QString::fromStdString(Report(code).Render(Language::Chinese));
+        QStringList words = EnglishWords(line);
+        words.removeAll(QStringLiteral("README"));  // the file and the rules file by name
+        words.removeAll(QStringLiteral("udev"));
+        words.removeAll(QStringLiteral("rules"));
+        words.removeAll(QStringLiteral("morsk"));
+        words.removeAll(QStringLiteral("programmer"));
+        words.removeAll(QStringLiteral("setup"));
+        words.removeAll(QStringLiteral("ini"));
+        words.removeAll(QStringLiteral("dc"));
+        EXPECT_TRUE(words.isEmpty()) << info.name << ": " << line.toStdString();
+    }
+    WindowRig rig("", test::Simulated());
+    MainWindow* w = rig.window.get();
+    Click(w, 1024);
+    Click(w, 1026);
+    AsVirtualProgrammer(rig.window->session().backend())->chip.reset();
+    Click(w, 1027);
+    ExpectNoEnglish(w, "main window");
+    const auto look = [&](const std::string& name, std::function<void()> open) {
+        rig.hand.Then([name](QWidget* dialog) {
+            ExpectNoEnglish(dialog, name);
+            qobject_cast<QDialog*>(dialog)->reject();
+        });
+        open();
+        QTest::qWait(20);
+    };
+    look("device dialog", [&] { Click(w, 1007); });
+    look("auto editor", [&] { Click(w, 1018); });
+    look("options", [&] { Click(w, 1021); });
+    look("fuse dialog", [&] { Click(w, 1031); });
+    look("buffer editor", [&] { Click(w, 1008); });
+    look("about", [&] { w->MenuAction(32784)->trigger(); });
+    look("serial numbers", [&] { w->MenuAction(kMenuProduction)->trigger(); });
 }
 
 // Chinese is the reference: in Chinese every text of the sources is shown

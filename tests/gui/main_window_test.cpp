@@ -97,7 +97,7 @@ TEST(MainWindow, FreshStartAndReadiness)
     }
     WindowRig simulated("", test::Simulated());
     EXPECT_EQ(simulated.window->windowTitle().toStdString(),
-              "Morsk Universal Programmer Ver1.0 - USB (simulated)");
+              "Morsk Universal Programmer Ver1.0 - USB (模拟)");
 }
 
 TEST(MainWindow, ChipChangeWithOkAndWithCancel)

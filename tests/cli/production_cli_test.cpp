@@ -213,6 +213,26 @@ TEST_F(Cli, TheWatchExitsWithFailureAfterAFailedChip)
     ASSERT_EQ(lines.size(), 3u) << ReadFile(dir.File("cli.out"));
     EXPECT_EQ(lines[1].substr(0, lines[1].find(" (")), "失败 #1 ATMEL/ATMEGA8: 效验器件失败!");
     EXPECT_EQ(lines[2], "已停止: 成功 0, 失败 1");
+
+    // In English every line is English, and so is the log's text; its
+    // code is the same in both.
+    std::remove(dir.File("cli.out").c_str());
+    const std::string english = "(" + Command("--lang en --log line.csv --simulate --sim-socket socket "
+                                              "--chip ATMEL/ATMEGA8 --load fw.bin watch") +
+                                ") & pid=$!; for i in $(seq 1 2000); do grep -q 'Stopped\\|#1' '" +
+                                dir.File("cli.out") + "' 2> /dev/null && break; sleep 0.01; done; kill -TERM $pid; wait $pid";
+    ASSERT_TRUE(WIFEXITED(std::system(english.c_str())));
+    const std::vector<std::string> en = Lines(ReadFile(dir.File("cli.out")));
+    ASSERT_EQ(en.size(), 3u) << ReadFile(dir.File("cli.out"));
+    EXPECT_EQ(en[1].substr(0, en[1].find(" (")), "FAIL #1 ATMEL/ATMEGA8: Verify failed!");
+    for (const std::string& line : en)
+        EXPECT_EQ(line.find_first_of("\xE3\xE4\xE5\xE6\xE7\xE8\xE9\xEF"), std::string::npos) << line;
+    const std::vector<std::string> log = Lines(ReadFile(dir.File("line.csv")));
+    ASSERT_EQ(log.size(), 2u);
+    const std::vector<std::string> f = Fields(log[1]);
+    ASSERT_EQ(f.size(), 12u) << log[1];
+    EXPECT_EQ(f[8], "Verify failed!");
+    EXPECT_EQ(f[11], "verify_failed");
 }
 
 }  // namespace

@@ -127,7 +127,6 @@ bool RunAuto(AppState& app, ProgrammerLink& link)
         if (IsLockStep(code) && allOk && !app.link.cancelled)
             allOk &= LockChipStep(app, link, code);
     if (app.link.cancelled) {
-        cycle.Keep();  // the cancel report leaves, once per run
         ops.ReportCancelled();
         return countFailure();
     }

@@ -121,12 +121,9 @@ bool ChipBackupOperations::ReadWhole(ChipBackup& b)
     ProgrammingCycle cycle(link_);
     if (!ops_.Begin(cycle))
         return false;
-    // A read that failed half way has always left programming mode
-    // entered; the bytes on the wire stay so.
-    const auto failed = [&cycle] {
-        cycle.Keep();
-        return false;
-    };
+    // A read that failed half way leaves programming mode like any other
+    // failure: the cycle leaves at its end.
+    const auto failed = [] { return false; };
     std::memcpy(b.signature, p.signature, 3);
     // The lock byte, which the backup writes back last; an AT89's lock
     // bits only say whether the chip can be read at all.

@@ -88,9 +88,7 @@ bool ChipOperations::IdentifyChip(ProgrammingCycle& cycle)
 {
     Signature id;
     if (!link_.ReadSignature(id) || Family().EmptySocket(id)) {
-        // Programming mode stays entered here, as it always has on the
-        // wire: the next cycle enters it again anyway.
-        cycle.Keep();
+        cycle.Leave();
         Line(ReportCode::NoChip);
         return false;
     }
@@ -342,7 +340,6 @@ bool ChipOperations::ProgramDevice()
     if (!Begin(cycle))
         return false;
     if (!ProgramFlashStep() || (WritesEeprom() && UsedEeprom(app_.profile) != 0 && !ProgramEepromStep())) {
-        cycle.Keep();  // as on the wire ever since; a cancel report leaves
         return false;
     }
     // A chip that was not erased keeps only the bits both images share.
@@ -359,7 +356,6 @@ bool ChipOperations::EraseDevice()
     if (!Begin(cycle))
         return false;
     if (!EraseStep()) {
-        cycle.Keep();  // as on the wire ever since; a cancel report leaves
         return false;
     }
     return true;

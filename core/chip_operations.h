@@ -28,8 +28,8 @@ public:
 
     // The start of every operation on the chip: the cycle entered (else
     // the programmer's failure line) and the profile's chip in the socket
-    // (else the line that says what is there). After a wrong chip the
-    // cycle has been left; after an empty socket it stays entered.
+    // (else the line that says what is there). After a wrong chip or an
+    // empty socket the cycle has been left.
     bool Begin(ProgrammingCycle& cycle) { return Started(cycle) && IdentifyChip(cycle); }
     bool Started(ProgrammingCycle& cycle);
     bool IdentifyChip(ProgrammingCycle& cycle);

@@ -56,6 +56,9 @@ struct LinkState {
     // the next block boundary; `cancelled` says that a transfer stopped so.
     const std::atomic<bool>* cancel = nullptr;
     bool cancelled = false;
+    // Programming mode was entered and not yet left: a leave sends the
+    // disconnect once, whoever asks for it first (the cycle, a cancel).
+    bool programming = false;
     bool cancelReported = false;
     // Whether this run has changed the chip (a block written, an erase, a
     // fuse write): a cancelled run then may have left it half done.

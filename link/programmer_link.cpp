@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <utility>
 
 namespace morsk {
 namespace {
@@ -78,8 +79,10 @@ int ProgrammerLink::EnterProgramming()
     transport_.Connect();
     if (const FamilyTraits* family = Family())
         transport_.SelectFamilyMode(family->modeRequest);
-    if (transport_.EnableProgramming() == 1)
+    if (transport_.EnableProgramming() == 1) {
+        state_.programming = true;
         return 1;
+    }
     if (state_.lastFailure == LinkFailure::None)
         state_.lastFailure = LinkFailure::NoAnswer;
     state_.diagnostics->Write(Format("Warning: the programmer (USB %04x:%04x) was found but does not answer "
@@ -90,6 +93,8 @@ int ProgrammerLink::EnterProgramming()
 
 int ProgrammerLink::LeaveProgramming()
 {
+    if (!std::exchange(state_.programming, false))
+        return 1;
     transport_.Disconnect();
     return 1;
 }

@@ -30,17 +30,14 @@ public:
     CycleError error() const { return error_; }
     ProgrammerLink& link() { return link_; }
 
-    // Leaves now, for a status line that must come after it; once only.
+    // Leaves now, for a status line that must come after it; once only
+    // (a cancel report may have left already).
     void Leave()
     {
         if (entered_)
             link_.LeaveProgramming();
         entered_ = false;
     }
-    // The chip stays in programming mode after this cycle: an operation
-    // that failed in the middle of a transfer leaves it to the next cycle
-    // (or to the cancel report, which leaves once per run).
-    void Keep() { entered_ = false; }
 
 private:
     ProgrammerLink& link_;

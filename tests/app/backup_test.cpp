@@ -216,7 +216,7 @@ TEST(Backup, WhereProgrammingModeIsLeft)
         // second flash block fails.
         {"backup read fails", Op::Backup,
          [](test::Rig& r) { r.sim.fault = TransferFault::Short; r.sim.faultAt = r.sim.transfers + 9; },
-         "读FLASH错误...!", false},
+         "读FLASH错误...!", true},
         {"restore done", Op::Restore, [](test::Rig&) {}, "恢复器件完成!", true},
         {"restore into another chip", Op::Restore, [](test::Rig& r) { r.Socket("ATMEGA16"); },
          "读取错误器件ID:1E 94 03", true},

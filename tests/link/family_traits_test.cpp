@@ -197,10 +197,11 @@ TEST(ProgrammingCycle, LeavesOnceAndOnlyWhenEntered)
         Rig rig;
         rig.OpenEarlier();
         {
+            // A cancel report leaves first; the cycle's end sends nothing more.
             ProgrammingCycle cycle(*rig.link);
-            cycle.Keep();
+            rig.link->LeaveProgramming();
         }
-        EXPECT_EQ(disconnects(rig), 0);
+        EXPECT_EQ(disconnects(rig), 1);
     }
     {
         Rig rig;

@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
+#include <QThread>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -378,6 +379,7 @@ bool MainWindow::Start(const WindowOptions& options, std::string& error)
         caption += Tr(" (模拟)");
     setWindowTitle(caption);
     app_.AttachUi(this, this, this, this);
+    app_.explainLinkFailures = true;
     for (const std::string& line : options.startLines)
         app_.Say({ReportCode::Note, {ReportArg::Own(line)}});
     StartOptions start;
@@ -401,7 +403,9 @@ bool MainWindow::RunOperation(const std::function<bool()>& operation)
         BusyGuard guard(busy_, {this});
         busy_.LetThrough(cancel);
         cancel->setEnabled(true);
-        ok = station_.RunClaimed(operation);
+        // The station is the worker's until it ends; the window thread
+        // goes on answering.
+        RunOffThread([&] { ok = station_.RunClaimed(operation); });
         cancel->setEnabled(false);
         busy_.LetThrough(nullptr);
     }
@@ -467,8 +471,12 @@ void MainWindow::LoadAsked(const std::string& path)
 
 void MainWindow::AddReport(const Report& report)
 {
-    // AppState counts the lines; it has already counted this one.
-    const int row = app_.statusLineCount - 1;
+    OnWindowThread([this, report] { ShowReport(report); });
+}
+
+void MainWindow::ShowReport(const Report& report)
+{
+    const int row = statusList_->count();
     statusList_->insertItem(row, Tr(report));
     switch (report.outcome()) {
     case Outcome::Failure: statusList_->item(row)->setForeground(kFailureColour); break;
@@ -478,48 +486,52 @@ void MainWindow::AddReport(const Report& report)
     }
     statusList_->setCurrentRow(row);
     statusList_->scrollToItem(statusList_->item(row));
-    busy_.Pump();
-    // The reason on a line of its own, not only in the tool tip.
-    if (report.code() == ReportCode::ProgrammerInitFailed && app_.link.lastFailure != LinkFailure::None)
-        app_.Say(LinkFailureLine(app_.link.lastFailure));
 }
 
 void MainWindow::SetChipLine(const std::string& text)
 {
-    ShowText(chipLine_, QString::fromStdString(text));
+    OnWindowThread([this, text] { ShowText(chipLine_, QString::fromStdString(text)); });
 }
 
 void MainWindow::SetFileLine(const std::string& text)
 {
-    ShowText(fileLine_, Tr(text));
+    OnWindowThread([this, text] { ShowText(fileLine_, Tr(text)); });
 }
 
 void MainWindow::ShowCounters(uint8_t success, uint8_t failure)
 {
-    success_->setText(QString::number(success));
-    failure_->setText(QString::number(failure));
-    ShowResetState();
+    OnWindowThread([this, success, failure] {
+        success_->setText(QString::number(success));
+        failure_->setText(QString::number(failure));
+        ShowResetState();
+    });
 }
 
 void MainWindow::SetOperationsEnabled(bool enabled)
 {
-    for (int id : kOperationButtons)
-        Control<QPushButton>(this, id)->setEnabled(enabled);
+    OnWindowThread([this, enabled] {
+        for (int id : kOperationButtons)
+            Control<QPushButton>(this, id)->setEnabled(enabled);
+    });
 }
 
 void MainWindow::ShowMessage(const std::string& text, const std::string& caption, MessageIcon icon)
 {
-    QMessageBox box(BoxIcon(icon), Tr(caption), Tr(text),
-                    QMessageBox::Ok, this);
-    box.exec();
+    // The worker waits for the box to be closed, as it would on one thread.
+    OnWindowThread(
+        [this, text, caption, icon] {
+            QMessageBox box(BoxIcon(icon), Tr(caption), Tr(text), QMessageBox::Ok, this);
+            box.exec();
+        },
+        true);
 }
 
 void MainWindow::SetProgress(int percent)
 {
-    if (progress_->value() == percent)
+    // One event per new percentage, not one per block.
+    if (lastProgress_.exchange(percent) == percent)
         return;
-    progress_->setValue(percent);
-    busy_.Pump();
+    OnWindowThread([this, percent] { progress_->setValue(percent); });
 }
 
 void MainWindow::Write(const std::string& text)
@@ -531,11 +543,13 @@ void MainWindow::Write(const std::string& text)
     std::fputs(text.c_str(), stderr);
     if (CurrentLanguage() != Language::English)
         return;
-    diagnostics_ += QString::fromStdString(text);
-    const qsizetype keep = 4000;
-    if (diagnostics_.size() > keep)
-        diagnostics_ = diagnostics_.right(keep);
-    statusList_->setToolTip(diagnostics_.trimmed());
+    OnWindowThread([this, text] {
+        diagnostics_ += QString::fromStdString(text);
+        const qsizetype keep = 4000;
+        if (diagnostics_.size() > keep)
+            diagnostics_ = diagnostics_.right(keep);
+        statusList_->setToolTip(diagnostics_.trimmed());
+    });
 }
 
 // --- window events -------------------------------------------------------

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <QDialog>
+#include <QThread>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -86,6 +88,8 @@ public:
     void LoadFile(const std::string& path);
 
     // --- the sinks the core reports through ---------------------------
+    // Callable from the operation's worker thread: each hands its values
+    // to the window thread.
     void AddReport(const Report& report) override;
     void SetChipLine(const std::string& text) override;
     void SetFileLine(const std::string& text) override;
@@ -126,6 +130,18 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    // `show` on the window thread: now when called there, else queued
+    // (with `wait`, the calling worker waits until it has run).
+    template <class Show>
+    void OnWindowThread(Show show, bool wait = false)
+    {
+        if (QThread::currentThread() == thread())
+            show();
+        else
+            QMetaObject::invokeMethod(this, std::move(show),
+                                      wait ? Qt::BlockingQueuedConnection : Qt::QueuedConnection);
+    }
+    void ShowReport(const Report& report);
     void BuildLayout();
     void BuildMenu(QMenuBar* bar);
     void Connect();
@@ -196,6 +212,7 @@ private:
     QLabel* stationHint_ = nullptr;
     QString lastChipResult_;  // the banner of the last chip that passed or failed
     bool leaving_ = false;    // the close has been agreed to
+    std::atomic<int> lastProgress_{-1};
 
     QListWidget* statusList_ = nullptr;
     QProgressBar* progress_ = nullptr;

@@ -118,13 +118,13 @@ void MainWindow::SetStationMode(bool on)
         }
         station_.BeginOperation();
         watch_ = std::make_unique<ChipWatch>(station_, production_);
+        // Called on the poll's worker thread: the banner changes on the
+        // window thread.
         watch_->onRunStart = [this](int chip) {
-            // The run holds the event loop only through its progress: the
-            // banner is painted now, not when the run is over.
-            ShowStationState(Tr("连续自动烧录: 正在烧录 #%1, 请勿取出器件").arg(chip), kBusyColour);
-            stationHint_->setText(lastChipResult_);
-            stationLabel_->repaint();
-            stationHint_->repaint();
+            OnWindowThread([this, chip] {
+                ShowStationState(Tr("连续自动烧录: 正在烧录 #%1, 请勿取出器件").arg(chip), kBusyColour);
+                stationHint_->setText(lastChipResult_);
+            });
         };
         LockForStation(true);
         lastChipResult_.clear();
@@ -170,7 +170,7 @@ void MainWindow::StationTick()
     {
         BusyGuard guard(busy_, {this});
         busy_.LetThrough(cancel);
-        event = watch_->Poll();
+        RunOffThread([&] { event = watch_->Poll(); });
         busy_.LetThrough(nullptr);
         // Still busy: no further poll runs while its box is open.
         station_.ReportOpenRefusal();

@@ -2,7 +2,10 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QEventLoop>
 #include <QTimer>
+
+#include <thread>
 
 namespace morsk {
 namespace {
@@ -36,12 +39,6 @@ bool IsUserInput(QEvent::Type type)
 BusyFilter::BusyFilter(QObject* parent) : QObject(parent)
 {
     qApp->installEventFilter(this);
-}
-
-void BusyFilter::Pump()
-{
-    if (busy())
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
 bool BusyFilter::DeferClose(QWidget* window)
@@ -94,6 +91,18 @@ void BusyFilter::End()
                 window->close();
         });
     }
+}
+
+void RunOffThread(const std::function<void()>& job)
+{
+    QEventLoop loop;
+    std::thread worker([&] {
+        job();
+        // Behind everything the job posted: the loop ends after those.
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    loop.exec();
+    worker.join();
 }
 
 BusyGuard::BusyGuard(BusyFilter& filter, std::vector<QWidget*> windows) : filter_(filter)

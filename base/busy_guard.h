@@ -1,9 +1,9 @@
-// Keeps a window alive while an operation runs on the one thread: after
-// every status line and progress step the pending window-system events are
-// handled (paint, expose, move, resize, the desktop's liveness check),
-// while user input to the guarded windows is dropped, not queued, and a
-// close request waits until the run ends. Message boxes the operation opens
-// are windows of their own and work normally.
+// The busy rules of a window while an operation runs on a worker thread
+// (RunOffThread): the window thread goes on handling its events (paint,
+// expose, move, resize, the desktop's liveness check, the accessibility
+// bus), user input to the guarded windows is dropped, not queued, and a
+// close request waits until the run ends. Message boxes the operation asks
+// for are windows of their own and work normally.
 #pragma once
 
 #include <QObject>
@@ -21,8 +21,6 @@ public:
     explicit BusyFilter(QObject* parent = nullptr);
 
     bool busy() const { return depth_ > 0; }
-    // Handles pending events; does nothing while idle.
-    void Pump();
 
     // Called by the guarded window's close handler: during a run the close
     // is refused and done once the run has ended.
@@ -49,6 +47,11 @@ private:
     QPointer<QWidget> closePending_;
     QPointer<QWidget> through_;
 };
+
+// Runs `job` on a thread of its own while the calling (window) thread
+// handles its events; returns when the job has ended and every event it
+// posted to the window thread before that has been handled.
+void RunOffThread(const std::function<void()>& job);
 
 // One operation's run; nests.
 class BusyGuard {

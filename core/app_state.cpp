@@ -17,6 +17,9 @@ void AppState::Say(const Report& report)
     if (record.active)
         record.lastReport = report;
     status->AddReport(report);
+    if (explainLinkFailures && report.code() == ReportCode::ProgrammerInitFailed &&
+        link.lastFailure != LinkFailure::None)
+        Say(LinkFailureLine(link.lastFailure));
 }
 
 void AppState::ShowCounters()

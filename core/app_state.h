@@ -69,6 +69,11 @@ struct AppState {
     std::optional<SerialPlace> chipSerialPlace;
     RunRecord record;
 
+    // A programmer that could not be started gets its reason on a line of
+    // its own after ProgrammerInitFailed (the window; morsk-cli says it on
+    // standard error).
+    bool explainLinkFailures = false;
+
     StatusSink* status = &DefaultUi();
     Notifier* notifier = &DefaultUi();
 

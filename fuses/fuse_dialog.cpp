@@ -181,7 +181,7 @@ bool FuseDialog::Transfer(const std::function<FuseTransfer()>& transfer, FuseTra
         QMessageBox::warning(this, Title(), Tr(ReportCode::ProgrammerInUse));
         return false;
     }
-    result = transfer();
+    RunOffThread([&] { result = transfer(); });
     if (release_)
         release_();
     return true;

@@ -409,12 +409,15 @@ private:
 class Marker : public QObject {
 public:
     bool handled = false;
+    std::function<void()> onHandled;
 
 protected:
     bool event(QEvent* e) override
     {
         if (e->type() == QEvent::User) {
             handled = true;
+            if (onHandled)
+                onHandled();
             return true;
         }
         return QObject::event(e);
@@ -469,16 +472,16 @@ TEST(MainWindow, BusyWindowPaintsButTakesNoInput)
     bool runEnded = false;
 
     // Driven by the write's own progress, not by the clock: at its first
-    // step an event is posted from outside; half-way through the flash it
-    // must have been handled, and a click on erase, Esc and a close
-    // request arrive.
+    // step an event is posted from outside and must be handled while the
+    // window is still busy; half-way through the flash a click on erase,
+    // Esc and a close request arrive.
     bool posted = false;
+    marker.onHandled = [&] { markerHandledDuringRun = rig.window->busyFilter().busy() && !runEnded; };
     QObject::connect(bar, &QProgressBar::valueChanged, [&](int value) {
         if (!posted && value > 0) {
             QCoreApplication::postEvent(&marker, new QEvent(QEvent::User));
             posted = true;
         } else if (posted && clickedDuringRun == 0 && value >= 50) {
-            markerHandledDuringRun = marker.handled && !runEnded;
             ++clickedDuringRun;
             QTest::mouseClick(Control<QPushButton>(rig.window.get(), 1024), Qt::LeftButton);
             QTest::keyClick(rig.window.get(), Qt::Key_Escape);

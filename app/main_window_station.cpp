@@ -32,6 +32,12 @@ constexpr int kStationLockedItems[] = {32771, 32783, 32773, 32775, 32777, 32780,
 
 bool MainWindow::RunProduction(const std::string& steps, const std::function<bool(ProductionRun&)>& operation)
 {
+    // A log that cannot take the run's line is found before a chip is
+    // written, not after.
+    if (std::string why; !production_.logFile.empty() && !CheckLogWritable(production_.logFile, why)) {
+        app_.Say({ReportCode::LogFailed, {ReportArg::Own(why)}});
+        return false;
+    }
     return RunOperation([&] {
         ProductionRun run(station_, production_);
         run.AddStep(steps);
@@ -104,6 +110,12 @@ void MainWindow::SetStationMode(bool on)
     auto* cancel = Control<QPushButton>(this, 1028);
     if (on) {
         std::string error;
+        if (!SequenceRunsOnChip(app_.settings.autoSequence)) {
+            app_.Say(ReportCode::AutoEmpty);  // every chip would fail
+            const QSignalBlocker block(item);
+            item->setChecked(false);
+            return;
+        }
         if (!ReadyToProgram(SequencePrograms(app_.settings.autoSequence))) {
             const QSignalBlocker block(item);
             item->setChecked(false);

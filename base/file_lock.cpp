@@ -25,7 +25,7 @@ FileLock::Result FileLock::Lock(const std::string& path, bool wait, std::string&
     Unlock();
     const int fd = ::open(path.c_str(), openFlags | O_CREAT | O_CLOEXEC, mode);
     if (fd < 0) {
-        error = "cannot open " + path + ": " + std::strerror(errno);
+        error = "不能打开 " + path + ": " + std::strerror(errno);
         return Result::Failed;
     }
     while (::flock(fd, LOCK_EX | (wait ? 0 : LOCK_NB)) != 0) {
@@ -35,7 +35,7 @@ FileLock::Result FileLock::Lock(const std::string& path, bool wait, std::string&
         ::close(fd);
         if (why == EWOULDBLOCK)
             return Result::Busy;
-        error = "cannot lock " + path + ": " + std::strerror(why);
+        error = "不能锁定 " + path + ": " + std::strerror(why);
         return Result::Failed;
     }
     fd_ = fd;

@@ -114,6 +114,9 @@ bool FuseOutcome(Context& c, FuseTransfer result, const FuseChipId& id, ReportCo
     case FuseTransfer::WrongChip:
         c.app().Say(WrongChipLine(id.bytes));
         break;
+    case FuseTransfer::NoChip:
+        c.app().Say(ReportCode::NoChip);
+        break;
     case FuseTransfer::NoAnswer:
         break;
     case FuseTransfer::NoFuses:
@@ -244,6 +247,10 @@ bool Watch(Context& c, const Arguments&)
 {
     ChipWatch watch(c.station, c.production);
     AppState& app = c.app();
+    if (!SequenceRunsOnChip(app.settings.autoSequence)) {
+        app.Say(ReportCode::AutoEmpty);  // every chip would fail
+        return false;
+    }
     if (SequencePrograms(app.settings.autoSequence) && !c.station.ops().ImageFitsChip())
         return false;  // not one chip could be programmed with these images
     c.ui.quiet = true;
@@ -332,7 +339,7 @@ const std::vector<CommandSpec>& CommandSpecs()
          .help = "print the selected chip's profile from the device list"},
         {.name = "checksum",
          .run = [](Context& c, const Arguments&) {
-             std::printf("%s\n", c.ui.fileLine.c_str());
+             std::printf("%s\n", Translate(c.ui.fileLine).c_str());
              return true;
          },
          .help = "print the checksum line of the data buffer"},

@@ -140,8 +140,8 @@ int main(int argc, char** argv)
     const bool onlyListing = std::all_of(options.commands.begin(), options.commands.end(),
                                          [](const auto& cmd) { return cmd[0] == "programmers"; });
     if (std::string why; !CheckSettings(start.paths->settingsFile, options.settings.has_value(), why)) {
-        std::fprintf(stderr, "morsk-cli: cannot use %s: %s\n", start.paths->settingsFile.c_str(),
-                     Translate(why).c_str());
+        std::fprintf(stderr, "morsk-cli: %s\n",
+                     Translate(Format("不能使用 %s: %s", start.paths->settingsFile.c_str(), why.c_str())).c_str());
         return kExitUsage;
     }
     switch (station.StartUp(".", start)) {
@@ -190,6 +190,16 @@ int main(int argc, char** argv)
                          static_cast<unsigned long long>(*options.serialNext), production.logFile.c_str());
             return kExitUsage;
         }
+    }
+    // A log that cannot take the run's line is found before a chip is
+    // written, not after.
+    const bool touchesChip = std::any_of(options.commands.begin(), options.commands.end(), [](const auto& cmd) {
+        const CommandSpec* spec = FindCommandSpec(cmd[0]);
+        return spec && spec->usesChip;
+    });
+    if (std::string why; touchesChip && !production.logFile.empty() && !CheckLogWritable(production.logFile, why)) {
+        std::fprintf(stderr, "morsk-cli: %s\n", Report(ReportCode::LogFailed, {ReportArg::Own(why)}).Render().c_str());
+        return kExitUsage;
     }
     // A call is one run with one number: a second programming command would
     // write the same number into the chip again.

@@ -40,6 +40,12 @@ std::string AutoStepNames(const char* sequence)
     return names;
 }
 
+bool SequenceRunsOnChip(const char* sequence)
+{
+    const std::vector<char> codes = SequenceCodes(sequence);
+    return std::any_of(codes.begin(), codes.end(), [](char c) { return c >= '1' && c <= '7'; });
+}
+
 bool SequencePrograms(const char* sequence)
 {
     const std::vector<char> codes = SequenceCodes(sequence);
@@ -66,7 +72,7 @@ bool RunAuto(AppState& app, ProgrammerLink& link)
     const std::vector<char> codes = SequenceCodes(app.settings.autoSequence);
     // Unknown codes have no chip command: a sequence of only those would
     // count a chip that nothing was done to.
-    if (std::none_of(codes.begin(), codes.end(), [](char c) { return c >= '1' && c <= '7'; })) {
+    if (!SequenceRunsOnChip(app.settings.autoSequence)) {
         app.Say(ReportCode::AutoEmpty);
         return false;
     }

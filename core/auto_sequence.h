@@ -20,6 +20,10 @@ int ParseStepCount(const char* text);
 // says, '\0' where the text ends early.
 std::vector<char> SequenceCodes(const char* sequence);
 
+// The sequence holds a step with a chip command; a run of one without
+// would count a chip that nothing was done to.
+bool SequenceRunsOnChip(const char* sequence);
+
 // "Erase Program Verify": the names of a stored sequence's steps.
 std::string AutoStepNames(const char* sequence);
 

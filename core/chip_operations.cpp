@@ -70,10 +70,12 @@ void ChipOperations::ReportCancelled()
 
 void ChipOperations::Line(const Report& report)
 {
-    if (report.outcome() == Outcome::Failure && app_.link.cancelled)
-        ReportCancelled();
-    else
+    // After a stopped transfer the operation has nothing more to say than
+    // the stop: no stage's failure, no stage that starts after it.
+    if (!app_.link.cancelled)
         app_.Say(report);
+    else if (report.outcome() == Outcome::Failure)
+        ReportCancelled();
 }
 
 bool ChipOperations::Started(ProgrammingCycle& cycle)

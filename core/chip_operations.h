@@ -79,8 +79,8 @@ public:
     // A transfer stopped at the user's request: leaves programming mode
     // and says so, once per run.
     void ReportCancelled();
-    // A status line of the operation. A failure after the user stopped it
-    // is the stop: the cancel line takes its place.
+    // A status line of the operation. After the user stopped it only the
+    // cancel line is said, in place of the first failure.
     void Line(const Report& report);
 
     // Operations; each returns whether it did all it set out to do.

@@ -62,6 +62,17 @@ bool AppendLogLine(const std::string& path, const LogEntry& entry, std::string& 
     return true;
 }
 
+bool CheckLogWritable(const std::string& path, std::string& error)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        error = "不能打开 " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    ::close(fd);
+    return true;
+}
+
 bool ReadLoggedSerials(const std::string& path, std::vector<std::string>& serials, std::string& error)
 {
     std::ifstream in(path, std::ios::binary);

@@ -34,6 +34,10 @@ std::string FormatLogLine(const LogEntry& entry);
 // False, with the reason, when the line could not be written or synced.
 bool AppendLogLine(const std::string& path, const LogEntry& entry, std::string& error);
 
+// The log can take lines (opened for appending, created when missing),
+// checked before a run touches a chip. False, with the reason.
+bool CheckLogWritable(const std::string& path, std::string& error);
+
 // The serial numbers the log names as written or used up, in its order.
 // A missing log holds none; false, with the reason, when it cannot be read.
 bool ReadLoggedSerials(const std::string& path, std::vector<std::string>& serials, std::string& error);

@@ -227,6 +227,7 @@ void FuseDialog::SayOutcome(FuseTransfer result, bool reading)
     case FuseTransfer::NoProgrammer:
         cause = Tr(ReportCode::ProgrammerInitFailed);
         break;
+    case FuseTransfer::NoChip:
     case FuseTransfer::NoAnswer:
         cause = Tr("芯片没有应答（没有芯片、芯片型号不对或接触不良）");
         break;

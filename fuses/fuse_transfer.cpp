@@ -14,7 +14,7 @@ FuseTransfer CheckChip(const ChipProfile& profile, ProgrammerLink& link, FuseChi
 {
     Signature read;
     if (link.ReadSignature(read) != 1 || TraitsOf(profile).EmptySocket(read))
-        return FuseTransfer::NoAnswer;
+        return FuseTransfer::NoChip;
     if (id)
         read.CopyTo(id->bytes);
     if (!read.Is(profile.signature))
@@ -83,6 +83,8 @@ std::vector<Report> FuseTransferLines(FuseTransfer result, bool reading, const C
         return {ReportCode::ProgrammerInitFailed, failed};
     case FuseTransfer::WrongChip:
         return {WrongChipLine(id.bytes), failed};
+    case FuseTransfer::NoChip:
+        return {ReportCode::NoChip, failed};
     case FuseTransfer::NoFuses:
     case FuseTransfer::NoAnswer:
         break;

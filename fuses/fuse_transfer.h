@@ -17,6 +17,7 @@ enum class FuseTransfer {
     Done,          // all three went through
     NoProgrammer,  // the programmer could not be reached or started
     NoAnswer,      // a fuse command failed or the chip did not echo it
+    NoChip,        // the socket is empty: nothing was read or written
     WrongChip,     // another chip answered: nothing was read or written
     NoFuses,       // the chip's family has no fuse bytes: nothing was sent
 };

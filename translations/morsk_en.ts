@@ -140,8 +140,20 @@
       <translation>not a file</translation>
     </message>
     <message>
+      <source>不能使用 %s: %s</source>
+      <translation>cannot use %s: %s</translation>
+    </message>
+    <message>
       <source>不能写入 </source>
       <translation>cannot write </translation>
+    </message>
+    <message>
+      <source>不能打开 </source>
+      <translation>cannot open </translation>
+    </message>
+    <message>
+      <source>不能锁定 </source>
+      <translation>cannot lock </translation>
     </message>
     <message>
       <source>不记录</source>

@@ -471,6 +471,12 @@ TEST(ProductionLog, TheCodeColumnNamesTheFailureInEveryLanguage)
                 run.Finish(ok);
             }
             SetLanguage(Language::Chinese);
+            if (!c.arrange) {
+                // The stop is the run's last word: no stage starts after it.
+                ASSERT_FALSE(rig.ui.lines.empty());
+                EXPECT_EQ(rig.ui.reports.back().code(), ReportCode::Cancelled);
+                EXPECT_EQ(std::count(rig.ui.lines.begin(), rig.ui.lines.end(), "读EEPROM..."), 0);
+            }
             const std::vector<std::string> f = LastLogFields(rig.options.logFile);
             ASSERT_EQ(f.size(), 12u);
             EXPECT_EQ(f[8], language == Language::English ? c.english : c.chinese);

@@ -54,9 +54,9 @@ TEST_F(Cli, ASettingsFileOrDeviceListThatCannotServeIsAnError)
         int status;
         std::string err;  // the whole of standard error
     } cases[] = {
-        {"--settings /missing.ini profile", 2, "morsk-cli: cannot use /missing.ini: No such file or directory\n"},
-        {"--settings garbage.hex profile", 2, "morsk-cli: cannot use garbage.hex: 没有 [SECTION] 或 KEY=VALUE 行\n"},
-        {"--settings folder chips", 2, "morsk-cli: cannot use folder: 不是文件\n"},
+        {"--settings /missing.ini profile", 2, "morsk-cli: 不能使用 /missing.ini: No such file or directory\n"},
+        {"--settings garbage.hex profile", 2, "morsk-cli: 不能使用 garbage.hex: 没有 [SECTION] 或 KEY=VALUE 行\n"},
+        {"--settings folder chips", 2, "morsk-cli: 不能使用 folder: 不是文件\n"},
         {"--device-list garbage.hex chips", 2,
          "morsk-cli: garbage.hex names no enabled chip under an enabled manufacturer\n"},
         {"--device-list empty.csv profile", 2,
@@ -83,7 +83,7 @@ TEST_F(Cli, ASettingsFileOrDeviceListThatCannotServeIsAnError)
     WriteFile(dir.File("setup.ini"), "\x7f" "ELF\x02\x01");
     const Result r = Run("profile");
     EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.err, "morsk-cli: cannot use ./setup.ini: 没有 [SECTION] 或 KEY=VALUE 行\n");
+    EXPECT_EQ(r.err, "morsk-cli: 不能使用 ./setup.ini: 没有 [SECTION] 或 KEY=VALUE 行\n");
     // In English, the reason too.
     EXPECT_EQ(Run("--lang en profile").err, "morsk-cli: cannot use ./setup.ini: no [SECTION] or KEY=VALUE line\n");
 }

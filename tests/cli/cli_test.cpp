@@ -214,8 +214,8 @@ TEST_F(Cli, FusesOfAChipThatIsNotThere)
         const char* args;
         const char* out;
     } cases[] = {
-        {"--simulate --sim-chip none fuses-read", "读熔丝位错误...!\n"},
-        {"--simulate --sim-chip none fuses-write E1 D9 FF", "写熔丝位错误...!\n"},
+        {"--simulate --sim-chip none fuses-read", "找不到器件!\n读熔丝位错误...!\n"},
+        {"--simulate --sim-chip none fuses-write E1 D9 FF", "找不到器件!\n写熔丝位错误...!\n"},
         {"fuses-read", "下载器初始化出错!\n读熔丝位错误...!\n"},  // no programmer at all
         {"--simulate --sim-chip ATMEGA16 fuses-write E1 D9 FF", "读取错误器件ID:1E 94 03\n写熔丝位错误...!\n"},
     };
@@ -285,7 +285,7 @@ TEST_F(Cli, FuseWritesThatCanLockTheChipOutNeedForce)
     EXPECT_EQ(r.out, "fuses written: E1 59 FF\n");
     r = Run(sim + "fuses-read");
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, "读熔丝位错误...!\n");
+    EXPECT_EQ(r.out, "找不到器件!\n读熔丝位错误...!\n");
     EXPECT_EQ(Run(sim + "erase").out, "找不到器件!\n");
 }
 

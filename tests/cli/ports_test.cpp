@@ -121,6 +121,7 @@ TEST_F(Cli, OneProcessPerProgrammer)
 TEST_F(Cli, SimulatedRunsBlockEachOtherOnlyThroughSharedFiles)
 {
     WriteFile(dir.File("fw.bin"), std::string(1024, '\x5A'));
+    WriteFile(dir.File("setup.ini"), "[SETUP]\nAUTO=15\n");  // a watch needs a step to run
     const std::string watch = "(" + Command("--simulate --sim-state chip.state --sim-socket socket --chip ATMEL/ATMEGA8 "
                                             "--load fw.bin watch", "watch") +
                               ") & echo $! > '" + dir.File("watch.pid") + "'";

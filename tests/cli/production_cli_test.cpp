@@ -197,6 +197,24 @@ TEST_F(Cli, TheWatchProgramsEachInsertedChipOnce)
     EXPECT_NE(ReadFile(dir.File("setup.ini")).find("Next=3"), std::string::npos);
 }
 
+// A watch, or a run with a log, that could only fail is refused before a
+// chip is touched: a sequence without a step, a log that cannot be written.
+TEST_F(Cli, RunsThatCouldOnlyFailAreRefusedFirst)
+{
+    WriteFile(dir.File("fw.bin"), std::string(2048, '\x3C'));
+    Result r = Run("--simulate --sim-state chip.state --chip ATMEL/ATMEGA8 --load fw.bin --log line.csv watch");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "自动烧录步骤为空! 请用\"编辑自动烧录\"添加步骤\n");
+    EXPECT_EQ(ReadFile(dir.File("line.csv")), "");  // no line: no chip was counted
+
+    r = Run("--simulate --sim-state other.state --chip ATMEL/ATMEGA8 --load fw.bin --log no/such/folder/line.csv "
+            "erase program");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("生产记录写入失败!: 不能打开 no/such/folder/line.csv"), std::string::npos) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(dir.File("other.state")));  // never driven
+}
+
 // A failed chip makes the session's exit status 1, whatever follows.
 TEST_F(Cli, TheWatchExitsWithFailureAfterAFailedChip)
 {

@@ -117,7 +117,7 @@ TEST(FuseModel, FailuresAndTheEchoRule)
         EXPECT_EQ(failures, 1);
         EXPECT_TRUE(rig.sim.packets.empty());
     }
-    // An empty socket answers 0xFF everywhere: no echo, so nothing counts
+    // An empty socket answers 0xFF everywhere: no chip, so nothing counts
     // as read (the bytes keep their values) and nothing as written.
     {
         Rig rig("ATMEGA8");
@@ -125,11 +125,11 @@ TEST(FuseModel, FailuresAndTheEchoRule)
         FuseEditModel model(rig.app->profile);
         model.Open();
         uint8_t failures = 0;
-        EXPECT_EQ(model.Read(failures, *rig.link), FuseTransfer::NoAnswer);
+        EXPECT_EQ(model.Read(failures, *rig.link), FuseTransfer::NoChip);
         EXPECT_EQ(model.ValueText(kRowLow), "0xE1");
         EXPECT_EQ(model.ValueText(kRowHigh), "0xD9");
         EXPECT_EQ(failures, 0);
-        EXPECT_EQ(model.Write(*rig.link), FuseTransfer::NoAnswer);
+        EXPECT_EQ(model.Write(*rig.link), FuseTransfer::NoChip);
     }
     // One failed read keeps only its own byte.
     {
@@ -218,7 +218,7 @@ TEST(FuseModel, ALockedOutVirtualChipStopsAnswering)
         EXPECT_EQ(rig.ui.lines, Strings{"找不到器件!"});
         EXPECT_EQ(rig.sim.chip->eraseCount, 0u);
         uint8_t failures = 0;
-        EXPECT_EQ(ReadFuseBytes(rig.app->profile, failures, *rig.link), FuseTransfer::NoAnswer);
+        EXPECT_EQ(ReadFuseBytes(rig.app->profile, failures, *rig.link), FuseTransfer::NoChip);
     }
 }
 

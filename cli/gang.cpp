@@ -94,7 +94,6 @@ bool PreparePort(Station& station, ConsoleUi& ui, const Port& port, const Option
 void RunPort(Station& station, ConsoleUi& ui, const Port& port, const Options& options, const StartOptions& start,
              ProductionOptions production, std::latch& started, PortResult& result)
 {
-    ui.quiet = true;  // the run's status lines go to the log; one line per chip here
     station.app().AttachUi(&ui, &ui, &ui, &ui);
     const bool ready = PreparePort(station, ui, port, options, start);
     // A virtual programmer reads every state file when it starts and
@@ -106,6 +105,7 @@ void RunPort(Station& station, ConsoleUi& ui, const Port& port, const Options& o
         result.passed = context.passed;
         result.failed = context.failed;
     } else if (ready) {
+        ui.quiet = true;  // the run's status lines go to the log; one line per chip here
         ChipWatch run(station, production);
         const WatchEvent event = run.RunChip({});
         result.ok = event.kind == WatchEvent::Kind::Passed;

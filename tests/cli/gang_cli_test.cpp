@@ -194,6 +194,34 @@ TEST_F(Threads, PortAllWatchProgramsEachInsertedChipOnce)
     EXPECT_NE(ReadFile(dir.File("setup.ini")).find("Next=1004"), std::string::npos);
 }
 
+// A programmer that another process drives is left to it; the gang runs on
+// the others and exits 1.
+TEST_F(Threads, AProgrammerInUseElsewhereIsLeftAlone)
+{
+    WriteFile(dir.File("setup.ini"), "[SETUP]\nAUTO=3513\n");
+    WriteFile(dir.File("fw.bin"), std::string(8192, '\x11'));
+    const std::string sim = "--simulate --sim-programmers 3 --sim-state chip.state --chip ATMEL/ATMEGA8 --load fw.bin ";
+    // About two seconds of writing on 1-2.
+    const std::string busy = "(" + Command(sim + "--sim-realtime --port 1-2 program", "busy") + ") & echo $! > '" +
+                             dir.File("busy.pid") + "'";
+    const std::string out = dir.File("busy.out");
+    ASSERT_EQ(std::system(busy.c_str()), 0);
+    ASSERT_TRUE(WaitFor(out, "编程FLASH"));
+    const Result r = Run(sim + "--port all auto");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "1-2: morsk-cli: the virtual programmer's file chip.state.1-2 is in use by another process\n");
+    const std::vector<std::string> lines = Lines(r.out);
+    ASSERT_EQ(lines.size(), 3u) << r.out;
+    EXPECT_EQ(lines[2], "合计: 成功 2, 失败 0");
+    for (size_t i = 0; i < 2; ++i)
+        EXPECT_TRUE(lines[i].rfind("1-1: 通过 #1", 0) == 0 || lines[i].rfind("1-3: 通过 #1", 0) == 0) << lines[i];
+    // The other process went on undisturbed.
+    const int pid = std::stoi(ReadFile(dir.File("busy.pid")));
+    for (int i = 0; i < 1000 && ::kill(pid, 0) == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_NE(ReadFile(out).find("编程FLASH成功!"), std::string::npos) << ReadFile(out);
+}
+
 // What --port all cannot do is a usage error before any programmer is
 // touched.
 TEST_F(Cli, PortAllUsageErrors)

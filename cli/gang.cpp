@@ -1,7 +1,6 @@
 #include "gang.h"
 
 #include <atomic>
-#include <latch>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -92,13 +91,10 @@ bool PreparePort(Station& station, ConsoleUi& ui, const Port& port, const Option
 
 // One programmer's thread: everything of `station` happens here.
 void RunPort(Station& station, ConsoleUi& ui, const Port& port, const Options& options, const StartOptions& start,
-             ProductionOptions production, std::latch& started, PortResult& result)
+             ProductionOptions production, PortResult& result)
 {
     station.app().AttachUi(&ui, &ui, &ui, &ui);
     const bool ready = PreparePort(station, ui, port, options, start);
-    // A virtual programmer reads every state file when it starts and
-    // writes its own at the end: no run ends before all have started.
-    started.arrive_and_wait();
     if (ready && options.commands[0][0] == "watch") {
         Context context{station, ui, options.force, production, nullptr, port.filter};
         result.ok = FindCommandSpec("watch")->run(context, {});
@@ -161,14 +157,12 @@ int RunOnAllPorts(const Options& options, const StartOptions& start, const Produ
     if (gStopped.load())  // a stop before the list was there
         StopAllPorts();
 
-    std::latch started(static_cast<std::ptrdiff_t>(ports.size()));
     std::vector<PortResult> results(ports.size());
     {
         std::vector<std::jthread> threads;
         for (size_t i = 0; i < ports.size(); ++i)
             threads.emplace_back(RunPort, std::ref(*stations[i]), std::ref(*uis[i]), std::cref(ports[i]),
-                                 std::cref(options), std::cref(start), production, std::ref(started),
-                                 std::ref(results[i]));
+                                 std::cref(options), std::cref(start), production, std::ref(results[i]));
     }
     gStationCount.store(0);
     gStations.store(nullptr);

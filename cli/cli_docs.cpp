@@ -133,6 +133,12 @@ std::string CliManPage()
             "morsk\\-cli \\-\\-chip ATMEL/ATMEGA8 \\-\\-load firmware.hex erase program verify\n"
             "morsk\\-cli \\-\\-chip auto backup chip.hex\n"
             ".fi\n"
+            ".PP\n"
+            "A production line with several programmers, one chip each per line:\n"
+            ".PP\n"
+            ".nf\n"
+            "morsk\\-cli \\-\\-port all \\-\\-chip ATMEL/ATMEGA8 \\-\\-load firmware.hex watch\n"
+            ".fi\n"
             ".SH SEE ALSO\n"
             ".BR morsk (1)\n";
     return page;
@@ -255,7 +261,8 @@ std::string BashCompletion()
            "            return\n"
            "            ;;\n"
            "        --port)\n"
-           "            COMPREPLY=($(compgen -W \"$(morsk-cli $(_morsk_cli_programmer_args) programmers 2> /dev/null |\n"
+           "            COMPREPLY=($(compgen -W \"all\n"
+           "$(morsk-cli $(_morsk_cli_programmer_args) programmers 2> /dev/null |\n"
            "                cut -d' ' -f1)\" -- \"$cur\"))\n"
            "            return\n"
            "            ;;\n" +

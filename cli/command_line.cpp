@@ -110,12 +110,22 @@ const std::vector<CliOption>& CliOptions()
     return options;
 }
 
+// morsk-cli's --port also takes "all", which the window does not.
+const OptionSpec kPortSpec = {
+    "--port", "PATH|BUS:ADDR|all",
+    "use only the programmer on this USB port path (such as 1-2.3, see morsk-cli programmers) or bus and "
+    "address; the first one in bus order otherwise. --port all runs auto or watch (alone) on every attached "
+    "programmer at once, one line per chip prefixed with its port (\"1-3: ...\"); with --sim-socket FILE, "
+    "programmer 1-k watches FILE.k (1-1 watches FILE); exit 1 when any chip failed",
+    ValueCompletion::Port};
+
 std::vector<OptionSpec> CliOptionSpecs()
 {
     std::vector<OptionSpec> specs;
     for (size_t i = 0; i < CliOptions().size(); ++i) {
         if (i == kOptionsBeforeProgrammer)
-            specs.insert(specs.end(), ProgrammerOptionSpecs().begin(), ProgrammerOptionSpecs().end());
+            for (const OptionSpec& o : ProgrammerOptionSpecs())
+                specs.push_back(std::string(o.name) == kPortSpec.name ? kPortSpec : o);
         specs.push_back(CliOptions()[i].spec);
     }
     return specs;
@@ -176,6 +186,11 @@ int ParseCommandLine(const std::vector<std::string>& args, Options& options, std
             out = "morsk-cli 1.0\n";
             return kExitOk;
         }
+        if (a == "--port" && i + 1 < args.size() && args[i + 1] == "all") {
+            options.allPorts = true;
+            ++i;
+            continue;
+        }
         std::string why;
         switch (ParseProgrammerOption(args, i, options.programmer, why)) {
         case OptionParse::Taken:
@@ -226,6 +241,18 @@ int ParseCommandLine(const std::vector<std::string>& args, Options& options, std
         return Usage("watch runs alone: it programs each chip with the auto sequence");
     if (const std::string why = CheckProgrammerOptions(options.programmer); !why.empty())
         return Usage(why);
+    if (options.allPorts) {
+        const DeviceFilter& port = options.programmer.port;
+        if (!port.portPath.empty() || port.bus >= 0)
+            return Usage("--port all and another --port contradict each other");
+        if (options.commands.size() != 1 || (options.commands[0][0] != "auto" && options.commands[0][0] != "watch"))
+            return Usage("--port all runs auto or watch alone");
+        if (options.chipAuto)
+            return Usage("--port all needs the chip by name: --chip MANUF/DEVICE, not --chip auto");
+        // Each programmer would count on from the same N.
+        if (options.serialNext)
+            return Usage("--port all takes its numbers from the counter in setup.ini, not --serial-next");
+    }
     return -1;
 }
 

@@ -31,6 +31,8 @@ struct Options {
     bool chipAuto = false;
     std::vector<std::string> loads;
     ProgrammerOptions programmer;
+    // --port all: every attached programmer at once, one thread each.
+    bool allPorts = false;
     bool skipBlank = false;
     // program, auto and watch may write the all-0xFF image of a buffer
     // that no --load filled.

@@ -4,6 +4,7 @@
 
 #include "auto_sequence.h"
 #include "chip_watch.h"
+#include "command_line.h"
 #include "fuse_model.h"
 #include "fuse_transfer.h"
 #include "identify.h"
@@ -34,6 +35,22 @@ std::string NoChipText(const AppState& app)
                   "choose one with --chip MANUF/DEVICE",
                   app.settings.manufIndex, app.settings.deviceIndex, app.paths.settingsFile.c_str(),
                   app.paths.deviceList.c_str());
+}
+
+int LoadFiles(AppState& app, const std::vector<std::string>& paths)
+{
+    for (const std::string& path : paths) {
+        switch (LoadFile(app, path)) {
+        case LoadResult::Loaded:
+            break;
+        case LoadResult::Refused:
+            return kExitFailed;
+        case LoadResult::UnknownFormat:
+        case LoadResult::CannotOpen:
+            return kExitUsage;
+        }
+    }
+    return -1;
 }
 
 namespace {
@@ -254,25 +271,21 @@ bool Watch(Context& c, const Arguments&)
     if (SequencePrograms(app.settings.autoSequence) && !c.station.ops().ImageFitsChip())
         return false;  // not one chip could be programmed with these images
     c.ui.quiet = true;
-    std::fputs(Translate("等待器件...\n").c_str(), stdout);
-    std::fflush(stdout);
-    unsigned long passed = 0, failed = 0;
+    c.ui.Line(Translate("等待器件..."));
     while (!app.link.CancelRequested()) {
         const WatchEvent event = watch.Poll();
         c.station.ReportOpenRefusal();
-        passed += event.kind == WatchEvent::Kind::Passed;
-        failed += event.kind == WatchEvent::Kind::Failed;
-        if (const std::optional<Report> line = WatchLine(event, app)) {
-            std::printf("%s\n", line->Render().c_str());
-            std::fflush(stdout);
-        }
+        c.passed += event.kind == WatchEvent::Kind::Passed;
+        c.failed += event.kind == WatchEvent::Kind::Failed;
+        if (const std::optional<Report> line = WatchLine(event, app))
+            c.ui.Line(line->Render());
         // The pause between polls ends early for a stop request.
         for (unsigned waited = 0; waited < kWatchPollMs && !app.link.CancelRequested(); waited += 10)
             SleepMilliseconds(10);
     }
     c.ui.quiet = false;
-    std::fputs(Translate(Format("已停止: 成功 %lu, 失败 %lu\n", passed, failed)).c_str(), stdout);
-    return failed == 0;
+    c.ui.Line(Translate(Format("已停止: 成功 %lu, 失败 %lu", c.passed, c.failed)));
+    return c.failed == 0;
 }
 
 // An operation of the chip.

@@ -24,6 +24,9 @@ struct Context {
     ProductionOptions& production;
     ProductionRun* run;  // the call's run; null for watch, which runs one per chip
     DeviceFilter port = {};  // --port: programmers lists only that one
+    // The chips a watch ran, for the totals of several programmers.
+    unsigned long passed = 0;
+    unsigned long failed = 0;
 
     AppState& app() { return station.app(); }
 };
@@ -53,6 +56,10 @@ const CommandSpec* FindCommandSpec(const std::string& name);
 // Why there is no chip when the stored choice names none (an index past
 // the list); for standard error.
 std::string NoChipText(const AppState& app);
+
+// Loads the --load files in order; an exit status, or -1 when all loaded.
+// A refused file has told why in one line on standard error.
+int LoadFiles(AppState& app, const std::vector<std::string>& paths);
 
 // Two hexadecimal digits at most.
 bool ParseHexByte(const std::string& text, uint8_t& out);

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <mutex>
 #include <string>
 
 #include "translate.h"
@@ -15,21 +16,34 @@ namespace morsk::cli {
 class ConsoleUi : public StatusSink, public Notifier, public ProgressSink, public DiagnosticSink {
 public:
     ConsoleUi() : showBar_(::isatty(STDERR_FILENO) == 1) {}
+    // One of several programmers driven at once (--port all): every line
+    // starts with its port, lines of all of them go out whole under
+    // `output`, and there is no progress bar.
+    ConsoleUi(const std::string& port, std::mutex& output) : showBar_(false), prefix_(port + ": "), output_(&output) {}
+
+    // A whole line (without its newline) on standard output or error.
+    void Line(const std::string& text, FILE* stream = stdout)
+    {
+        std::unique_lock<std::mutex> hold;
+        if (output_)
+            hold = std::unique_lock(*output_);
+        std::fprintf(stream, "%s%s\n", prefix_.c_str(), text.c_str());
+        std::fflush(stream);
+    }
 
     void AddReport(const Report& report) override
     {
         if (quiet)
             return;
         EndBar();
-        std::printf("%s\n", report.Render().c_str());
-        std::fflush(stdout);
+        Line(report.Render());
     }
     void SetFileLine(const std::string& text) override { fileLine = text; }
     void SetChipLine(const std::string& text) override { chipLine = text; }
     void ShowMessage(const std::string& text, const std::string&, MessageIcon) override
     {
         EndBar();
-        std::fprintf(stderr, "%s\n", Translate(text).c_str());
+        Line(Translate(text), stderr);
     }
     void SetProgress(int percent) override
     {
@@ -44,7 +58,14 @@ public:
     void Write(const std::string& text) override
     {
         EndBar();
-        std::fputs(text.c_str(), stderr);
+        if (!output_) {
+            std::fputs(text.c_str(), stderr);
+            return;
+        }
+        // Whole lines only, each with the port.
+        pending_ += text;
+        for (size_t end; (end = pending_.find('\n')) != std::string::npos; pending_.erase(0, end + 1))
+            Line(pending_.substr(0, end), stderr);
     }
     void EndBar()
     {
@@ -62,6 +83,9 @@ private:
     bool showBar_;
     bool barShown_ = false;
     int lastPercent_ = -1;
+    std::string prefix_;
+    std::mutex* output_ = nullptr;
+    std::string pending_;  // a diagnostic line not yet ended
 };
 
 }  // namespace morsk::cli

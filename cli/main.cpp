@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "command_line.h"
+#include "gang.h"
 #include "data_folder.h"
 #include "ini_file.h"
 #include "text_util.h"
@@ -33,6 +34,7 @@ extern "C" void OnStopSignal(int)
 {
     if (gStation)
         gStation->RequestCancel();
+    StopAllPorts();
 }
 
 void CatchStopSignals()
@@ -43,24 +45,6 @@ void CatchStopSignals()
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
-}
-
-// Loads the --load files in order; an exit status, or -1 when all loaded.
-// A refused file has told why in one line on standard error.
-int LoadFiles(AppState& app, const std::vector<std::string>& paths)
-{
-    for (const std::string& path : paths) {
-        switch (LoadFile(app, path)) {
-        case LoadResult::Loaded:
-            break;
-        case LoadResult::Refused:
-            return kExitFailed;
-        case LoadResult::UnknownFormat:
-        case LoadResult::CannotOpen:
-            return kExitUsage;
-        }
-    }
-    return -1;
 }
 
 // The files of the call: --device-list and --settings, else those of the
@@ -235,6 +219,10 @@ int main(int argc, char** argv)
     std::string error;
     options.programmer.realBackend = MakeLibusbBackend;
     options.programmer.virtualProgrammer = MakeVirtualProgrammer;
+    if (options.allPorts) {
+        CatchStopSignals();
+        return RunOnAllPorts(options, start, production);
+    }
     if (!station.StartProgrammer(options.programmer, error)) {
         std::fprintf(stderr, "morsk-cli: %s\n", error.c_str());
         return kExitUsage;

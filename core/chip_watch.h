@@ -45,6 +45,10 @@ public:
 
     // One poll, and at most one auto run.
     WatchEvent Poll();
+    // One auto run on the chip in the socket, whatever it is (the run
+    // checks it), without a poll: a gang's auto. `signature` is for the
+    // event only ("1E 93 07"; may be empty).
+    WatchEvent RunChip(const std::string& signature);
     // Called with the chip's number just before its auto run starts, so
     // that the caller can say that a chip is being written.
     std::function<void(int chip)> onRunStart;
@@ -53,8 +57,6 @@ public:
 private:
     enum class Probe { NoProgrammer, Empty, Chip };
     Probe ProbeSocket(Signature& signature);
-    // One auto run on the chip that answered with `signature` ("1E 93 07").
-    WatchEvent RunChip(const std::string& signature);
 
     Station& station_;
     ProductionOptions& options_;

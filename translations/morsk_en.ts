@@ -486,10 +486,12 @@ Which one is in the socket?</translation>
       <translation>File saved: %s</translation>
     </message>
     <message>
-      <source>已停止: 成功 %lu, 失败 %lu
-</source>
-      <translation>Stopped: %lu passed, %lu failed
-</translation>
+      <source>已停止: 成功 %lu, 失败 %lu</source>
+      <translation>Stopped: %lu passed, %lu failed</translation>
+    </message>
+    <message>
+      <source>合计: 成功 %lu, 失败 %lu</source>
+      <translation>Total: %lu passed, %lu failed</translation>
     </message>
     <message>
       <source>已加载文件: %s</source>
@@ -940,10 +942,8 @@ Select this chip?</translation>
       <translation>line %d</translation>
     </message>
     <message>
-      <source>等待器件...
-</source>
-      <translation>Waiting for a chip...
-</translation>
+      <source>等待器件...</source>
+      <translation>Waiting for a chip...</translation>
     </message>
     <message>
       <source>给每个编程的器件写入序列号</source>

@@ -177,7 +177,7 @@ TEST_F(CliDocs, EveryOptionIsParsedAndItsValueCompletedAsAValue)
         EXPECT_EQ(chip.rfind("ATMEL/ATMEGA32", 0), 0u) << chip;
     EXPECT_EQ(Complete("--chip au"), (Names{"auto"}));
     EXPECT_EQ(Complete("--sim-chip NRF24LU1P-F"), (Names{"NRF24LU1P-F16", "NRF24LU1P-F32"}));
-    EXPECT_EQ(Complete("--simulate --sim-programmers 2 --port ''"), (Names{"1-1", "1-2"}));
+    EXPECT_EQ(Complete("--simulate --sim-programmers 2 --port ''"), (Names{"all", "1-1", "1-2"}));
     EXPECT_EQ(Complete("save fw"), (Names{"fw.hex"}));
     // The device list of the call, when it names one.
     WriteFile(dir.File("mine.csv"), ":ACME;Y\nWIDGET1;MCU;DIP8;1024;0;32;0;1;2;3;0;0;0;Y\n");

@@ -4,7 +4,6 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
-#include <QThread>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <QDialog>
-#include <QThread>
 
 #include <atomic>
 #include <functional>
@@ -130,16 +129,12 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    // `show` on the window thread: now when called there, else queued
-    // (with `wait`, the calling worker waits until it has run).
+    // `show` on the window thread: now when called there, else handed
+    // over (with `wait`, the calling worker waits until it has run).
     template <class Show>
     void OnWindowThread(Show show, bool wait = false)
     {
-        if (QThread::currentThread() == thread())
-            show();
-        else
-            QMetaObject::invokeMethod(this, std::move(show),
-                                      wait ? Qt::BlockingQueuedConnection : Qt::QueuedConnection);
+        ToWindowThread(std::move(show), wait);
     }
     void ShowReport(const Report& report);
     void BuildLayout();

@@ -5,6 +5,10 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <mutex>
 #include <thread>
 
 namespace morsk {
@@ -93,16 +97,94 @@ void BusyFilter::End()
     }
 }
 
+namespace {
+
+// What a worker hands to the window thread. Only standard locks pass
+// anything between the threads (so that ThreadSanitizer sees every hand
+// over); the window thread collects the calls from its own timer.
+class Handover {
+public:
+    void Post(std::function<void()> call, bool wait)
+    {
+        std::unique_lock lock(mutex_);
+        const uint64_t ticket = ++posted_;
+        calls_.push_back(std::move(call));
+        if (wait)
+            ran_.wait(lock, [&] { return done_ >= ticket; });
+    }
+    void Finish()
+    {
+        const std::lock_guard lock(mutex_);
+        finished_ = true;
+    }
+    // On the window thread: runs what has been handed over; true once the
+    // job has ended and nothing is left.
+    bool RunPending()
+    {
+        for (;;) {
+            std::function<void()> call;
+            {
+                const std::lock_guard lock(mutex_);
+                if (calls_.empty())
+                    return finished_;
+                call = std::move(calls_.front());
+                calls_.pop_front();
+            }
+            call();
+            {
+                const std::lock_guard lock(mutex_);
+                ++done_;
+            }
+            ran_.notify_all();
+        }
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable ran_;
+    std::deque<std::function<void()>> calls_;
+    uint64_t posted_ = 0;
+    uint64_t done_ = 0;
+    bool finished_ = false;
+};
+
+thread_local Handover* tCurrentHandover = nullptr;
+
+// How often the window thread looks for handed-over calls: well inside
+// the 100 ms a person notices.
+constexpr int kHandoverPollMs = 10;
+
+}  // namespace
+
 void RunOffThread(const std::function<void()>& job)
 {
-    QEventLoop loop;
+    Handover handover;
     std::thread worker([&] {
+        tCurrentHandover = &handover;
         job();
-        // Behind everything the job posted: the loop ends after those.
-        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+        tCurrentHandover = nullptr;
+        handover.Finish();
     });
+    QEventLoop loop;
+    QTimer poll;
+    poll.setInterval(kHandoverPollMs);
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (handover.RunPending())
+            loop.quit();
+    });
+    poll.start();
     loop.exec();
+    poll.stop();
     worker.join();
+    handover.RunPending();
+}
+
+void ToWindowThread(std::function<void()> call, bool wait)
+{
+    if (Handover* handover = tCurrentHandover)
+        handover->Post(std::move(call), wait);
+    else
+        call();
 }
 
 BusyGuard::BusyGuard(BusyFilter& filter, std::vector<QWidget*> windows) : filter_(filter)

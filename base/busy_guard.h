@@ -49,9 +49,15 @@ private:
 };
 
 // Runs `job` on a thread of its own while the calling (window) thread
-// handles its events; returns when the job has ended and every event it
-// posted to the window thread before that has been handled.
+// handles its events; returns when the job has ended and every call it
+// handed over (ToWindowThread) has run.
 void RunOffThread(const std::function<void()>& job);
+
+// From a job's worker thread: `call` runs on the window thread soon, in
+// the order handed over; with `wait` this returns once it has run (a
+// message box the operation shows). On the window thread itself, or on a
+// thread no RunOffThread started, `call` runs at once.
+void ToWindowThread(std::function<void()> call, bool wait = false);
 
 // One operation's run; nests.
 class BusyGuard {

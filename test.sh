@@ -17,8 +17,8 @@ ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
 # operations on worker threads need (ctest label "threads"); any report
 # fails them.
 tsan=build/tsan
-tools/configure.sh "$tsan" -DCMAKE_BUILD_TYPE=Debug -DMORSK_TSAN=ON -DMORSK_GUI=OFF
-cmake --build "$tsan" --target morsk-cli cli_thread_tests
+tools/configure.sh "$tsan" -DCMAKE_BUILD_TYPE=Debug -DMORSK_TSAN=ON
+cmake --build "$tsan" --target morsk-cli cli_thread_tests gui_thread_tests
 TSAN_OPTIONS=halt_on_error=1 ctest --test-dir "$tsan" -L threads --output-on-failure -j"$(nproc)"
 # The Debian package: built in build/package, then taken apart and checked.
 deb="$(tools/package.sh 2> /dev/null | tail -1)"

@@ -15,19 +15,11 @@ namespace morsk {
 namespace {
 
 using test::Cli;
+using test::Lines;
 using test::ReadFile;
 using test::WriteFile;
 
 using Names = std::set<std::string>;
-
-std::vector<std::string> Lines(const std::string& text)
-{
-    std::vector<std::string> out;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        out.push_back(line);
-    return out;
-}
 
 std::string FirstWord(const std::string& text)
 {

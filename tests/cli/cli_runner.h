@@ -4,7 +4,11 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <chrono>
+#include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "test_support.h"
 
@@ -48,5 +52,39 @@ protected:
 
     test::TempDir dir;
 };
+
+inline std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> out;
+    std::stringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        out.push_back(line);
+    return out;
+}
+
+// The comma-separated fields of a log line without quoted fields.
+inline std::vector<std::string> Fields(const std::string& line)
+{
+    std::vector<std::string> out;
+    std::stringstream in(line);
+    for (std::string f; std::getline(in, f, ',');)
+        out.push_back(f);
+    return out;
+}
+
+// Waits until `file` holds `text` `count` times (at most 30 s).
+inline bool WaitFor(const std::string& file, const std::string& text, size_t count = 1)
+{
+    for (int i = 0; i < 3000; ++i) {
+        const std::string content = ReadFile(file);
+        size_t found = 0;
+        for (size_t at = content.find(text); at != std::string::npos; at = content.find(text, at + 1))
+            ++found;
+        if (found >= count)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
 
 }  // namespace morsk::test

@@ -16,30 +16,6 @@ namespace {
 
 class Threads : public Cli {};
 
-std::vector<std::string> Lines(const std::string& text)
-{
-    std::vector<std::string> out;
-    std::stringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        out.push_back(line);
-    return out;
-}
-
-// Waits until `file` holds `text` `count` times (at most 30 s).
-bool WaitFor(const std::string& file, const std::string& text, size_t count = 1)
-{
-    for (int i = 0; i < 3000; ++i) {
-        const std::string content = ReadFile(file);
-        size_t found = 0;
-        for (size_t at = content.find(text); at != std::string::npos; at = content.find(text, at + 1))
-            ++found;
-        if (found >= count)
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
-}
-
 // "1-3: 通过 #1 ATMEL/ATMEGA8 序列号: 1005 (412 ms)" without its time.
 std::string WithoutTime(const std::string& line)
 {

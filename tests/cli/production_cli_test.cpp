@@ -11,39 +11,6 @@
 namespace morsk::test {
 namespace {
 
-std::vector<std::string> Lines(const std::string& text)
-{
-    std::vector<std::string> out;
-    std::stringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        out.push_back(line);
-    return out;
-}
-
-std::vector<std::string> Fields(const std::string& line)
-{
-    std::vector<std::string> out;
-    std::stringstream in(line);
-    for (std::string f; std::getline(in, f, ',');)
-        out.push_back(f);
-    return out;
-}
-
-// Waits until `file` holds `text` (at most 20 s).
-bool WaitFor(const std::string& file, const std::string& text, size_t count = 1)
-{
-    for (int i = 0; i < 2000; ++i) {
-        const std::string content = ReadFile(file);
-        size_t found = 0;
-        for (size_t at = content.find(text); at != std::string::npos; at = content.find(text, at + 1))
-            ++found;
-        if (found >= count)
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
-}
-
 // Eight programmers, eight processes at once: eight different numbers, no
 // gap, and eight whole log lines.
 TEST_F(Cli, EightParallelRunsGetEightNumbersAndEightLogLines)

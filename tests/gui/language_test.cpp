@@ -86,6 +86,32 @@ void ExpectNoCjk(QWidget* root, const std::string& where)
         }
 }
 
+// Each dialog as the user opens it, looked at by `check`, then closed.
+void LookAtEveryDialog(WindowRig& rig, void (*check)(QWidget*, const std::string&))
+{
+    MainWindow* w = rig.window.get();
+    const auto look = [&](const std::string& name, std::function<void()> open) {
+        rig.hand.Then([name, check](QWidget* dialog) {
+            check(dialog, name);
+            qobject_cast<QDialog*>(dialog)->reject();
+        });
+        open();
+        QTest::qWait(20);
+    };
+    look("device dialog", [&] { Click(w, 1007); });
+    look("auto editor", [&] { Click(w, 1018); });
+    look("options", [&] { Click(w, 1021); });
+    look("fuse dialog", [&] { Click(w, 1031); });
+    look("buffer editor", [&] { Click(w, 1008); });
+    look("about", [&] { w->MenuAction(32784)->trigger(); });
+    look("serial numbers", [&] { w->MenuAction(kMenuProduction)->trigger(); });
+    look("load", [&] { w->MenuAction(32771)->trigger(); });
+    look("save", [&] { w->MenuAction(32781)->trigger(); });
+    look("save as text", [&] { w->MenuAction(32776)->trigger(); });
+    look("backup", [&] { w->MenuAction(kMenuBackup)->trigger(); });
+    look("restore", [&] { w->MenuAction(kMenuRestore)->trigger(); });
+}
+
 // English for the length of a test.
 struct InEnglish {
     InEnglish()
@@ -114,27 +140,7 @@ TEST(Language, EveryWindowAndDialogInEnglishHasNoChineseText)
     EXPECT_EQ(Control<QPushButton>(w, 1025)->text().toStdString(), "Program");
     EXPECT_EQ(rig.StatusLines().back(), "No chip found!");
 
-    // Each dialog as the user opens it, looked at, then closed.
-    const auto look = [&](const std::string& name, std::function<void()> open) {
-        rig.hand.Then([name](QWidget* dialog) {
-            ExpectNoCjk(dialog, name);
-            qobject_cast<QDialog*>(dialog)->reject();
-        });
-        open();
-        QTest::qWait(20);
-    };
-    look("device dialog", [&] { Click(w, 1007); });
-    look("auto editor", [&] { Click(w, 1018); });
-    look("options", [&] { Click(w, 1021); });
-    look("fuse dialog", [&] { Click(w, 1031); });
-    look("buffer editor", [&] { Click(w, 1008); });
-    look("about", [&] { w->MenuAction(32784)->trigger(); });
-    look("serial numbers", [&] { w->MenuAction(kMenuProduction)->trigger(); });
-    look("load", [&] { w->MenuAction(32771)->trigger(); });
-    look("save", [&] { w->MenuAction(32781)->trigger(); });
-    look("save as text", [&] { w->MenuAction(32776)->trigger(); });
-    look("backup", [&] { w->MenuAction(kMenuBackup)->trigger(); });
-    look("restore", [&] { w->MenuAction(kMenuRestore)->trigger(); });
+    LookAtEveryDialog(rig, ExpectNoCjk);
 
     // A message box: the identify question.
     ChipProfile m16;
@@ -190,7 +196,7 @@ QStringList EnglishWords(const QString& text)
 void ExpectNoEnglish(QWidget* root, const std::string& where)
 {
     for (const QString& text : TextsOf(root))
-        if (!kOwnNames.contains(text)) {
+        if (!kOwnNames.contains(text) && !text.startsWith(QLatin1Char('/'))) {  // a folder's path
             EXPECT_TRUE(EnglishWords(text).isEmpty())
                 << where << ": " << text.toStdString() << " [" << EnglishWords(text).join(QStringLiteral(" ")).toStdString() << "]";
         }
@@ -221,21 +227,7 @@ TEST(Language, EveryWindowAndDialogInChineseHasNoEnglishText)
     AsVirtualProgrammer(rig.window->session().backend())->chip.reset();
     Click(w, 1027);
     ExpectNoEnglish(w, "main window");
-    const auto look = [&](const std::string& name, std::function<void()> open) {
-        rig.hand.Then([name](QWidget* dialog) {
-            ExpectNoEnglish(dialog, name);
-            qobject_cast<QDialog*>(dialog)->reject();
-        });
-        open();
-        QTest::qWait(20);
-    };
-    look("device dialog", [&] { Click(w, 1007); });
-    look("auto editor", [&] { Click(w, 1018); });
-    look("options", [&] { Click(w, 1021); });
-    look("fuse dialog", [&] { Click(w, 1031); });
-    look("buffer editor", [&] { Click(w, 1008); });
-    look("about", [&] { w->MenuAction(32784)->trigger(); });
-    look("serial numbers", [&] { w->MenuAction(kMenuProduction)->trigger(); });
+    LookAtEveryDialog(rig, ExpectNoEnglish);
 }
 
 // Chinese is the reference: in Chinese every text of the sources is shown

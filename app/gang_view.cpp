@@ -133,6 +133,11 @@ bool GangView::MakeJob(GangJob& job, bool programs)
         info_->setText(Tr(Report(ReportCode::SettingsProblem, {ReportArg::Own(why)})));
         return false;
     }
+    // Refused once here, not as a failed run on every tile.
+    if (programs && !main_.ops().ImageFitsChip()) {
+        info_->setText(Tr("映像放不进所选的器件, 原因见主窗口的状态列表"));
+        return false;
+    }
     if (programs && BufferBlank(app) &&
         QMessageBox::question(this, Tr("多路烧录"), Tr(kBlankBufferQuestion), QMessageBox::Yes | QMessageBox::No,
                               QMessageBox::No) != QMessageBox::Yes)

@@ -832,6 +832,10 @@ Select this chip?</translation>
       <translation>Text files (*.TXT) (*.[Tt][Xx][Tt])</translation>
     </message>
     <message>
+      <source>映像放不进所选的器件, 原因见主窗口的状态列表</source>
+      <translation>The image does not fit the selected chip; the main window's status list says why</translation>
+    </message>
+    <message>
       <source>最近打开的项目</source>
       <translation>Recent files</translation>
     </message>

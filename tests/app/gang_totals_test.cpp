@@ -2,7 +2,9 @@
 // says, in both languages.
 #include <gtest/gtest.h>
 
+#include "gang_run.h"
 #include "gang_totals.h"
+#include "virtual_programmer.h"
 #include "translate.h"
 
 namespace morsk {
@@ -83,6 +85,32 @@ TEST(GangTotals, TileStateResultAndCounters)
     totals.Started(0);
     totals.ChipDone(true, 1800000);
     EXPECT_EQ(totals.Line(), "Passed 1   failed 0   yield 100.0%   2 chips per hour");
+}
+
+}  // namespace
+}  // namespace morsk
+
+namespace morsk {
+namespace {
+
+// Listing the gang's ports opens nothing: a programmer that was opened
+// counts as used, and a used virtual programmer's chip is saved over the
+// state file that its own tile wrote.
+TEST(GangPorts, ListedInBusOrderWithoutOpeningAny)
+{
+    VirtualProgrammer sim;
+    sim.programmers = {true, true, false};
+    EXPECT_EQ(AttachedPorts(sim), (std::vector<std::string>{"1-1", "1-2", "1-3"}));
+    EXPECT_EQ(sim.opens, 0);
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_FALSE(sim.Used(i)) << i;
+    EXPECT_EQ(PortFilter("1-2").portPath, "1-2");
+    // Where the bus gives no path, the tile is named and found by bus and
+    // address.
+    EXPECT_EQ(PortFilter("3:7").bus, 3);
+    EXPECT_EQ(PortFilter("3:7").address, 7);
+    sim.programmers.clear();
+    EXPECT_TRUE(AttachedPorts(sim).empty());
 }
 
 }  // namespace

@@ -145,11 +145,17 @@ bool GangTile::Prepare(const SettingsPaths& paths, const ChipProfile& chip, cons
     start.readiness = false;
     if (station_->StartUp(".", start) != StartResult::Started) {
         error = "cannot start the station of " + model_.port;
+        station_.reset();
+        Refresh();
         return false;
     }
     ProgrammerOptions mine = options;
     mine.port = PortFilter(model_.port);
-    return station_->StartProgrammer(mine, error);
+    const bool started = station_->StartProgrammer(mine, error);
+    if (!started)
+        station_.reset();  // a tile without its programmer offers no start
+    Refresh();
+    return started;
 }
 
 void GangTile::Post(std::function<void()> call)

@@ -103,6 +103,11 @@ TEST(GangView, OnlyWithSeveralProgrammers)
     ASSERT_EQ(gang.view->tiles().size(), static_cast<size_t>(kGang));
     EXPECT_EQ(gang.view->tiles()[kWrongTile]->model().port, "1-3");
     EXPECT_TRUE(gang.rig.window->findChild<QPushButton*>(QStringLiteral("gangToggle"))->isChecked());
+    // Every tile can be started on its own, none cancelled: nothing runs.
+    for (const GangTile* tile : gang.view->tiles()) {
+        EXPECT_TRUE(tile->findChild<QPushButton*>(QStringLiteral("tileStart"))->isEnabled());
+        EXPECT_FALSE(tile->findChild<QPushButton*>(QStringLiteral("tileCancel"))->isEnabled());
+    }
 }
 
 TEST(GangView, EightChipsAtOnceOneWrongChipThenStationModeFillsTheGap)

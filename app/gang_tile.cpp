@@ -83,6 +83,7 @@ GangTile::GangTile(const std::string& port, QWidget* parent) : QFrame(parent)
     stage_->setWordWrap(true);
     stage_->setMinimumHeight(stage_->fontMetrics().height() * 2);
     stage_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    palette_ = stage_->palette();
     progress_ = new QProgressBar(this);
     progress_->setObjectName(QStringLiteral("tileProgress"));
     progress_->setRange(0, 100);
@@ -244,7 +245,7 @@ void GangTile::ShowReport(const Report& report)
     QPalette palette = stage_->palette();
     palette.setColor(QPalette::WindowText, report.outcome() == Outcome::Failure   ? kFailColour
                                            : report.outcome() == Outcome::Success ? kPassColour
-                                                                                  : QColor(Qt::black));
+                                                                                  : palette_.color(QPalette::WindowText));
     stage_->setPalette(palette);
 }
 

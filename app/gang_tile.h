@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QFrame>
+#include <QPalette>
 
 #include <atomic>
 #include <functional>
@@ -89,6 +90,7 @@ private:
     QLabel* port_;
     QLabel* chip_;
     QLabel* stage_;
+    QPalette palette_;  // the stage line's own, for a neutral line
     QProgressBar* progress_;
     QLabel* result_;
     QLabel* counters_;

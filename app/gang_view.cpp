@@ -111,15 +111,17 @@ void GangView::Open()
         for (GangTile* tile : tiles_) {
             std::string error;
             if (!tile->Prepare(app.paths, app.profile, options_, error))
-                info_->setText(Tr("编程器 %1 无法使用: %2")
-                                   .arg(QString::fromStdString(tile->model().port), QString::fromStdString(error)));
+                unusable_ += QLatin1Char('\n') + Tr("编程器 %1 无法使用: %2")
+                                                     .arg(QString::fromStdString(tile->model().port),
+                                                          QString::fromStdString(error));
         }
     }
     const QString chip = QString::fromUtf8(app.profile.manufacturer) + QLatin1Char('/') +
                          QString::fromUtf8(app.profile.deviceName);
     const QString file = app.file.fileName.empty() ? Tr("(无)") : QString::fromStdString(app.file.fileName);
     info_->setText(Tr("器件: %1    文件: %2    自动烧录: %3")
-                       .arg(chip, file, QString::fromStdString(AutoStepNames(app.settings.autoSequence))));
+                       .arg(chip, file, QString::fromStdString(AutoStepNames(app.settings.autoSequence))) +
+                   unusable_);
     Refresh();
     show();
     raise();

@@ -55,6 +55,7 @@ private:
     std::vector<std::string> ports_;
     std::vector<GangTile*> tiles_;
     bool prepared_ = false;
+    QString unusable_;  // the tiles whose programmer could not be started, and why
     bool closeWhenIdle_ = false;
     GangTotals totals_;
     QLabel* info_;

@@ -35,6 +35,7 @@
 #include "options_dialog.h"
 #include "production_dialog.h"
 #include "chip_watch.h"
+#include "gang_view.h"
 
 namespace morsk {
 namespace {
@@ -387,7 +388,10 @@ bool MainWindow::Start(const WindowOptions& options, std::string& error)
     RebuildRecentMenu();
     if (std::string why; !ReadProductionOptions(app_.paths.settingsFile, production_, why))
         app_.Say({ReportCode::SettingsProblem, {ReportArg::Own(why)}});
-    return station_.StartProgrammer(options.programmer, error);
+    if (!station_.StartProgrammer(options.programmer, error))
+        return false;
+    OfferGangView(*this, options.programmer);  // several programmers: the gang view
+    return true;
 }
 
 bool MainWindow::RunOperation(const std::function<bool()>& operation)

@@ -12,6 +12,14 @@
       <translation>   File = </translation>
     </message>
     <message>
+      <source>   每小时 %s 片</source>
+      <translation>   %s chips per hour</translation>
+    </message>
+    <message>
+      <source>   良率 %s</source>
+      <translation>   yield %s</translation>
+    </message>
+    <message>
       <source>  ——  请取出器件</source>
       <translation>  —  take the chip out</translation>
     </message>
@@ -192,8 +200,20 @@
       <translation>Remove all</translation>
     </message>
     <message>
+      <source>全部取消</source>
+      <translation>Cancel all</translation>
+    </message>
+    <message>
       <source>全部增加</source>
       <translation>Add all</translation>
+    </message>
+    <message>
+      <source>全部自动烧录</source>
+      <translation>Auto on all</translation>
+    </message>
+    <message>
+      <source>全部连续烧录</source>
+      <translation>Station mode on all</translation>
     </message>
     <message>
       <source>关于 Tarvel</source>
@@ -202,6 +222,10 @@
     <message>
       <source>关于...</source>
       <translation>About...</translation>
+    </message>
+    <message>
+      <source>关闭</source>
+      <translation>Close</translation>
     </message>
     <message>
       <source>写  入</source>
@@ -316,12 +340,24 @@
       <translation>Program only the used part of the data buffer</translation>
     </message>
     <message>
+      <source>合计: 成功 %lu, 失败 %lu</source>
+      <translation>Total: %lu passed, %lu failed</translation>
+    </message>
+    <message>
+      <source>启动</source>
+      <translation>Start</translation>
+    </message>
+    <message>
       <source>器件</source>
       <translation>Chip</translation>
     </message>
     <message>
       <source>器件 %s 的容量超出数据缓冲区 (FLASH 最大 %u, EEPROM 最大 %u 字节)!</source>
       <translation>Chip %s is larger than the data buffer (flash at most %u, EEPROM at most %u bytes)!</translation>
+    </message>
+    <message>
+      <source>器件: %1    文件: %2    自动烧录: %3</source>
+      <translation>Chip: %1    File: %2    Auto: %3</translation>
     </message>
     <message>
       <source>器件ID %02X %02X %02X 属于列表中的几种器件。
@@ -380,6 +416,14 @@ Which one is in the socket?</translation>
     <message>
       <source>器件配置字</source>
       <translation>Fuse bits</translation>
+    </message>
+    <message>
+      <source>在每个编程器上同时运行一次自动烧录</source>
+      <translation>Run the auto sequence once on every programmer at the same time</translation>
+    </message>
+    <message>
+      <source>在这个编程器上运行一次自动烧录</source>
+      <translation>Run the auto sequence once on this programmer</translation>
     </message>
     <message>
       <source>在选择器件后清除缓冲区</source>
@@ -454,6 +498,14 @@ Which one is in the socket?</translation>
       <translation>Reset</translation>
     </message>
     <message>
+      <source>多路烧录</source>
+      <translation>Gang programming</translation>
+    </message>
+    <message>
+      <source>多路烧录...</source>
+      <translation>Gang programming...</translation>
+    </message>
+    <message>
       <source>失败</source>
       <translation>Failed</translation>
     </message>
@@ -490,12 +542,12 @@ Which one is in the socket?</translation>
       <translation>Stopped: %lu passed, %lu failed</translation>
     </message>
     <message>
-      <source>合计: 成功 %lu, 失败 %lu</source>
-      <translation>Total: %lu passed, %lu failed</translation>
-    </message>
-    <message>
       <source>已加载文件: %s</source>
       <translation>File loaded: %s</translation>
+    </message>
+    <message>
+      <source>已取消</source>
+      <translation>Cancelled</translation>
     </message>
     <message>
       <source>帮助</source>
@@ -582,6 +634,10 @@ Restore it anyway?</translation>
       <translation>Passed</translation>
     </message>
     <message>
+      <source>成功 %d  失败 %d</source>
+      <translation>Passed %d  failed %d</translation>
+    </message>
+    <message>
       <source>成功：</source>
       <translation>Passed:</translation>
     </message>
@@ -636,6 +692,10 @@ Select this chip?</translation>
     <message>
       <source>插座中的器件是: %s</source>
       <translation>The chip in the socket is: %s</translation>
+    </message>
+    <message>
+      <source>插座为空</source>
+      <translation>Socket empty</translation>
     </message>
     <message>
       <source>操作已取消!</source>
@@ -786,6 +846,10 @@ Select this chip?</translation>
       <translation>Text files (*.TXT) (*.[Tt][Xx][Tt])</translation>
     </message>
     <message>
+      <source>映像放不进所选的器件, 原因见主窗口的状态列表</source>
+      <translation>The image does not fit the selected chip; the main window's status list says why</translation>
+    </message>
+    <message>
       <source>最近打开的项目</source>
       <translation>Recent files</translation>
     </message>
@@ -814,6 +878,10 @@ Select this chip?</translation>
       <translation>Format:</translation>
     </message>
     <message>
+      <source>正在烧录 #%d</source>
+      <translation>Programming #%d</translation>
+    </message>
+    <message>
       <source>此器件不支持加密!</source>
       <translation>This chip cannot be locked!</translation>
     </message>
@@ -824,6 +892,14 @@ Select this chip?</translation>
     <message>
       <source>步长:</source>
       <translation>Step:</translation>
+    </message>
+    <message>
+      <source>每个编程器一格, 同时烧录</source>
+      <translation>A tile per programmer, all programming at once</translation>
+    </message>
+    <message>
+      <source>每个编程器放入器件就自动烧录, 直到取消</source>
+      <translation>Each programmer runs the auto sequence on every chip put in, until cancelled</translation>
     </message>
     <message>
       <source>没有 Address, 请指定序列号写在哪里</source>
@@ -938,8 +1014,20 @@ Select this chip?</translation>
       <translation>empty line</translation>
     </message>
     <message>
+      <source>空闲</source>
+      <translation>Idle</translation>
+    </message>
+    <message>
+      <source>端口 %1</source>
+      <translation>Port %1</translation>
+    </message>
+    <message>
       <source>第 %d 行</source>
       <translation>line %d</translation>
+    </message>
+    <message>
+      <source>等待器件</source>
+      <translation>Waiting for a chip</translation>
     </message>
     <message>
       <source>等待器件...</source>
@@ -1010,12 +1098,20 @@ Select this chip?</translation>
       <translation>Parameters</translation>
     </message>
     <message>
+      <source>编程器 %1 无法使用: %2</source>
+      <translation>Programmer %1 cannot be used: %2</translation>
+    </message>
+    <message>
       <source>编程器不能打开!</source>
       <translation>The programmer cannot be opened!</translation>
     </message>
     <message>
       <source>编程器件完成!</source>
       <translation>Programming done!</translation>
+    </message>
+    <message>
+      <source>编程器无响应</source>
+      <translation>The programmer does not answer</translation>
     </message>
     <message>
       <source>编程器正被其他程序使用，本次操作没有进行!</source>
@@ -1238,8 +1334,16 @@ Select this chip?</translation>
       <translation>Options</translation>
     </message>
     <message>
+      <source>通过</source>
+      <translation>Passed</translation>
+    </message>
+    <message>
       <source>通过  #%1</source>
       <translation>PASS  #%1</translation>
+    </message>
+    <message>
+      <source>通过  序列号 %llu</source>
+      <translation>Passed  serial %llu</translation>
     </message>
     <message>
       <source>通过 #%d %s (%lld ms)</source>
@@ -1248,6 +1352,10 @@ Select this chip?</translation>
     <message>
       <source>通过 #%d %s 序列号: %s (%lld ms)</source>
       <translation>PASS #%d %s serial number: %s (%lld ms)</translation>
+    </message>
+    <message>
+      <source>通过 %d   失败 %d</source>
+      <translation>Passed %d   failed %d</translation>
     </message>
     <message>
       <source>重新启动后生效 / Takes effect at the next start</source>

@@ -94,6 +94,11 @@ void MainWindow::LockForStation(bool locked)
         Control<QPushButton>(this, id)->setEnabled(!locked);
     for (int id : kStationLockedItems)
         MenuAction(id)->setEnabled(!locked);
+    // The gang view drives the same programmers.
+    if (auto* gang = findChild<QPushButton*>(QStringLiteral("gangToggle")))
+        gang->setEnabled(!locked);
+    if (auto* gang = findChild<QAction*>(QStringLiteral("menuGang")))
+        gang->setEnabled(!locked);
     if (!locked)
         SetOperationsEnabled(ChipCommandsAllowed(app_));
 }

@@ -108,6 +108,15 @@ TEST(GangView, OnlyWithSeveralProgrammers)
         EXPECT_TRUE(tile->findChild<QPushButton*>(QStringLiteral("tileStart"))->isEnabled());
         EXPECT_FALSE(tile->findChild<QPushButton*>(QStringLiteral("tileCancel"))->isEnabled());
     }
+    // The main window's station drives programmer 1-1: no gang beside it.
+    gang.view->close();
+    auto* toggle = gang.rig.window->findChild<QPushButton*>(QStringLiteral("gangToggle"));
+    gang.rig.window->SetStationMode(true);
+    ASSERT_TRUE(gang.rig.window->stationMode());
+    EXPECT_FALSE(toggle->isEnabled());
+    EXPECT_FALSE(gang.rig.window->findChild<QAction*>(QStringLiteral("menuGang"))->isEnabled());
+    gang.rig.window->SetStationMode(false);
+    EXPECT_TRUE(toggle->isEnabled());
 }
 
 TEST(GangView, EightChipsAtOnceOneWrongChipThenStationModeFillsTheGap)

@@ -25,6 +25,13 @@ std::string Trim(const std::string& s)
     return s.substr(b, e - b);
 }
 
+std::string WithoutByteOrderMark(std::string text)
+{
+    if (text.rfind("\xEF\xBB\xBF", 0) == 0)
+        text.erase(0, 3);
+    return text;
+}
+
 bool EqualNoCase(const std::string& a, const std::string& b)
 {
     if (a.size() != b.size())
@@ -86,7 +93,7 @@ bool IniFile::CheckReadable(std::string& why) const
         return false;
     }
     bool onlyBlanks = true;
-    std::istringstream lines(content);
+    std::istringstream lines(WithoutByteOrderMark(content));
     for (std::string line; std::getline(lines, line);) {
         if (SectionName(line) || KeyName(line))
             return true;
@@ -106,7 +113,8 @@ IniFile::Text IniFile::ReadText() const
         return text;
     std::stringstream ss;
     ss << in.rdbuf();
-    const std::string content = ss.str();
+    // An editor's UTF-8 mark before the first section would hide it.
+    const std::string content = WithoutByteOrderMark(ss.str());
     for (size_t start = 0; start < content.size();) {
         const size_t nl = content.find('\n', start);
         // A CR before the LF stays with its line; blank-trimming skips it.

@@ -73,6 +73,21 @@ TEST(IniFile, WritingOneKeyKeepsEverythingElse)
     EXPECT_EQ(ini.ReadString("other", "manufindex").value_or(""), "77");
 }
 
+// An editor that saves with a UTF-8 byte order mark must not hide the
+// first section (a [SERIAL] there would be silently off).
+TEST(IniFile, AByteOrderMarkDoesNotHideTheFirstSection)
+{
+    TempDir dir;
+    const std::string path = dir.File("setup.ini");
+    WriteFile(path, "\xEF\xBB\xBF[SERIAL]\nEnabled=1\nNext=7\n");
+    IniFile ini(path);
+    std::string why;
+    EXPECT_TRUE(ini.CheckReadable(why)) << why;
+    EXPECT_EQ(ini.ReadString("SERIAL", "Next").value_or(""), "7");
+    ASSERT_TRUE(ini.WriteString("SERIAL", "Next", "8"));
+    EXPECT_EQ(ReadFile(path), "[SERIAL]\nEnabled=1\nNext=8\n");
+}
+
 TEST(IniFile, FirstWriteCreatesTheFileAndCrLfIsKept)
 {
     TempDir dir;

@@ -10,13 +10,12 @@
 
 #include <cstdio>
 
+#include "station_colours.h"
+
 namespace morsk {
 namespace {
 
-const QColor kPassColour(0, 150, 0);
-const QColor kFailColour(200, 0, 0);
-const QColor kIdleColour(120, 120, 120);
-const QColor kBusyColour(0, 90, 170);
+const QColor& kIdleColour = kWaitColour;
 
 QColor StateColour(TileState state)
 {

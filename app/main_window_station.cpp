@@ -13,14 +13,11 @@
 #include "control_table.h"
 #include "link_state.h"
 #include "production_dialog.h"
+#include "station_colours.h"
 
 namespace morsk {
 namespace {
 
-const QColor kPassColour(0, 150, 0);
-const QColor kFailColour(200, 0, 0);
-const QColor kWaitColour(120, 120, 120);
-const QColor kBusyColour(0, 90, 170);
 
 // The controls that would drive the programmer beside the station or
 // change what it writes: the buttons and the menu items.

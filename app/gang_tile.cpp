@@ -173,6 +173,7 @@ bool GangTile::Start(Mode mode, const GangJob& job)
     app.profileLoaded = job.profileLoaded;
     app.settings = job.settings;
     app.buffer = job.buffer;
+    app.file = job.file;
     production_ = job.production;
     selectedChip_ = QString::fromUtf8(job.profile.manufacturer) + QLatin1Char('/') + QString::fromUtf8(job.profile.deviceName);
     sinks_->Reset();

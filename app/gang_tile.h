@@ -32,6 +32,7 @@ struct GangJob {
     bool profileLoaded = false;
     Settings settings;
     DataBuffer buffer;
+    ProgramFileState file;
     ProductionOptions production;
 };
 

@@ -148,6 +148,7 @@ bool GangView::MakeJob(GangJob& job, bool programs)
     job.profileLoaded = app.profileLoaded;
     job.settings = app.settings;
     job.buffer = app.buffer;
+    job.file = app.file;  // the log names the file it wrote
     return true;
 }
 
@@ -226,6 +227,12 @@ void GangView::closeEvent(QCloseEvent* event)
 void GangView::reject()
 {
     if (running()) {
+        // As the main window asks: a chip being written is stopped only
+        // when the user says so.
+        if (closeWhenIdle_ ||
+            QMessageBox::question(this, Tr("多路烧录"), Tr(kCloseDuringRunQuestion), QMessageBox::Yes | QMessageBox::No,
+                                  QMessageBox::No) != QMessageBox::Yes)
+            return;
         closeWhenIdle_ = true;
         CancelAll();
         return;

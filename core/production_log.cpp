@@ -92,7 +92,7 @@ bool ReadLoggedSerials(const std::string& path, std::vector<std::string>& serial
     const auto endRecord = [&] {
         // A line names a number only when a chip got it, or may have (a run
         // that failed after the number was sent).
-        if (fields.size() >= 10 && !fields[9].empty())
+        if (fields.size() >= 10 && !fields[9].empty() && fields[0] != "time")  // not the header
             serials.push_back(fields[9]);
         fields.assign(1, {});
     };

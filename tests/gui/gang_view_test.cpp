@@ -80,7 +80,6 @@ struct GangRig {
         std::vector<std::string> serials;
         std::string error;
         EXPECT_TRUE(ReadLoggedSerials(log, serials, error)) << error;
-        std::erase(serials, "serial");  // the header's column
         return serials;
     }
 
@@ -170,6 +169,9 @@ TEST(GangView, EightChipsAtOnceOneWrongChipThenStationModeFillsTheGap)
             if (line.find(",1-" + std::to_string(i + 1) + ",") != std::string::npos)
                 ports.insert(std::to_string(i));
     EXPECT_EQ(ports.size(), static_cast<size_t>(kGang));
+    // Each names the file it wrote, as the main window's runs do.
+    for (const std::string& line : lines)
+        EXPECT_NE(line.find(",fw.bin,"), std::string::npos) << line;
     EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
                             [](const std::string& l) { return l.find("wrong_chip") != std::string::npos; }),
               1);
@@ -251,6 +253,13 @@ TEST(GangView, ClosingDuringARunCancelsAndWaits)
     // The view: every tile stops, and the view goes once the last is idle.
     gang.Press("gangAutoAll");
     ASSERT_TRUE(QTest::qWaitFor([&] { return gang.view->tiles()[0]->stageText().size() > 0; }, kRunTimeoutMs));
+    // It asks first, as the main window does: "No" lets the runs go on.
+    gang.rig.hand.answers.push_back(QMessageBox::No);
+    gang.view->close();
+    EXPECT_TRUE(gang.view->running());
+    ASSERT_EQ(gang.rig.hand.boxes.size(), 1u);
+    EXPECT_EQ(gang.rig.hand.boxes[0].text, kCloseDuringRunQuestion);
+    gang.rig.hand.answers.push_back(QMessageBox::Yes);
     gang.view->close();
     EXPECT_TRUE(gang.view->isVisible());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !gang.view->isVisible(); }, kRunTimeoutMs));

@@ -1,4 +1,6 @@
 #include "virtual_programmer.h"
+
+#include <unistd.h>
 #include <sstream>
 #include <fstream>
 #include "wire_protocol.h"
@@ -95,6 +97,19 @@ void VirtualProgrammer::LookAtSocketFile(size_t programmer)
     socketFilled_[programmer] = filled;
 }
 
+void VirtualProgrammer::NoticePulledChip(size_t programmer)
+{
+    // A chip taken out in the middle of a run is gone at once, as a real
+    // one would be: what follows reads an empty socket.
+    if (socketFile.empty() || programmer >= socketFilled_.size() || !socketFilled_[programmer])
+        return;
+    const std::string path = programmer == 0 ? socketFile : socketFile + "." + std::to_string(programmer + 1);
+    if (::access(path.c_str(), F_OK) == 0)
+        return;
+    Socket(programmer).reset();
+    socketFilled_[programmer] = false;
+}
+
 std::optional<VirtualChip>& VirtualProgrammer::Socket(size_t i)
 {
     if (i == 0)
@@ -164,6 +179,8 @@ int VirtualProgrammer::Firmware(size_t programmer, uint8_t request, uint16_t val
     };
     const uint8_t b2 = static_cast<uint8_t>(index);
     const uint8_t b3 = static_cast<uint8_t>(index >> 8);
+    if (request != kRequestConnect)
+        NoticePulledChip(programmer);
     switch (request) {
     case kRequestConnect:  // family in wIndex high byte
         LookAtSocketFile(programmer);

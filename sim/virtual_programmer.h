@@ -53,8 +53,9 @@ public:
     // A socket that a person or a script fills while the program runs:
     // while `socketFile` exists programmer 0 holds a chip (programmer i
     // looks at socketFile + "." + (i + 1)), and each time the file appears a
-    // new chip goes in, made by `makeChip` from the file's text. Looked at
-    // at the start of every programming cycle.
+    // new chip goes in, made by `makeChip` from the file's text. A chip goes
+    // in at the start of a programming cycle; one whose file is removed is
+    // out at the next transfer, even in the middle of a run.
     std::string socketFile;
     std::function<std::optional<VirtualChip>(const std::string& text)> makeChip;
     // Whether programmer i was ever opened.
@@ -116,6 +117,7 @@ private:
                  uint16_t length);
     bool ChipAnswers(size_t programmer);
     void LookAtSocketFile(size_t programmer);
+    void NoticePulledChip(size_t programmer);
     std::vector<bool> socketFilled_;
     bool Present() const;
     FirmwareState& State(size_t programmer);

@@ -487,3 +487,38 @@ TEST(ProductionLog, TheCodeColumnNamesTheFailureInEveryLanguage)
 
 }  // namespace
 }  // namespace morsk
+
+namespace morsk {
+namespace {
+
+// Removes the socket's file at the first block, as a person pulling the
+// chip half way through its run.
+struct PullAtFirstBlock : ProgressSink {
+    std::string path;
+    void SetProgress(int) override { std::remove(path.c_str()); }
+};
+
+// A chip taken out in the middle of its run fails it: nothing says it
+// passed, and its number is not logged as written into a chip.
+TEST(ProductionLog, AChipPulledHalfWayFailsItsRun)
+{
+    ProductionRig rig;
+    rig.options.serial.enabled = false;
+    rig.options.logFile = rig.dir.File("log.csv");
+    PullAtFirstBlock pull;
+    pull.path = rig.dir.File("socket");
+    test::WriteFile(pull.path, "");
+    rig.sim.socketFile = pull.path;
+    rig.sim.makeChip = [&rig](const std::string&) { return VirtualChip::FromProfile(rig.app->profile); };
+    rig.app->link.progress = &pull;
+    SetAutoSequence(rig.app->settings, "3513");
+    {
+        ProductionRun run(*rig.station, rig.options);
+        EXPECT_FALSE(run.Finish(RunAuto(*rig.app, *rig.link)));
+    }
+    EXPECT_EQ(rig.ui.lines.back(), Zh(ReportCode::AutoFailed));
+    EXPECT_NE(LastLogFields(rig.options.logFile).at(11), "ok");
+}
+
+}  // namespace
+}  // namespace morsk

@@ -102,7 +102,7 @@ grep -qx ATMEL/ATMEGA8 <<< "$(complete_words morsk-cli --chip '')" || fail "comp
 grep -qx ATMEL/ATMEGA328P <<< "$(complete_words morsk-cli --chip ATMEL/ATMEGA32)" || fail "completion of --chip"
 grep -qx watch <<< "$(complete_words morsk-cli wa)" || fail "completion of watch"
 grep -qx auto <<< "$(complete_words morsk-cli --chip au)" || fail "completion of --chip auto"
-[ "$(complete_words morsk-cli --simulate --sim-programmers 2 --port '' | tr '\n' ' ')" = "1-1 1-2 " ] ||
+[ "$(complete_words morsk-cli --simulate --sim-programmers 2 --port '' | tr '\n' ' ')" = "all 1-1 1-2 " ] ||
   fail "completion of --port"
 
 if command -v lintian > /dev/null; then

@@ -199,12 +199,27 @@ void FuseDialog::Read()
 void FuseDialog::Write()
 {
     const std::vector<FuseRisk> risks = model_.WriteRisks();
-    if (!risks.empty() &&
-        QMessageBox::warning(this, Title(), Tr(RiskQuestion(risks)),
-                             QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
-        return;
     FuseTransfer result;
-    if (!Transfer([this] { return model_.Write(link_); }, result))
+    bool declined = false;
+    // The guard asks on the window thread while the write's worker waits;
+    // "No" sends nothing.
+    const auto write = [&] {
+        if (!risks.empty()) {
+            bool yes = false;
+            ToWindowThread(
+                [&] {
+                    yes = QMessageBox::warning(this, Title(), Tr(RiskQuestion(risks)),
+                                               QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+                },
+                true);
+            if (!yes) {
+                declined = true;
+                return FuseTransfer::NoAnswer;
+            }
+        }
+        return model_.Write(link_);
+    };
+    if (!Transfer(write, result) || declined)
         return;
     Refresh();
     SayOutcome(result, false);

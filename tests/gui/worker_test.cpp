@@ -102,3 +102,41 @@ TEST(Threads, ACloseDuringARunCancelsAndWaitsForTheWorker)
 
 }  // namespace
 }  // namespace morsk
+
+namespace morsk {
+namespace {
+
+// The fuse guard's question comes while the write's worker waits for the
+// answer (the window busy, nothing sent yet); "No" sends nothing, "Yes"
+// writes.
+TEST(Threads, TheFuseGuardIsAnsweredWhileTheWorkerWaits)
+{
+    WindowRig rig("", test::Simulated());
+    VirtualProgrammer* sim = AsVirtualProgrammer(rig.window->session().backend());
+    bool askedWhileBusy = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (qobject_cast<QMessageBox*>(QApplication::activeModalWidget()) && rig.window->busyFilter().busy())
+            askedWhileBusy = true;
+    });
+    watch.start(2);
+    rig.hand.Then([&](QWidget* dialog) {
+        rig.app->profile.fuseHigh = 0x59;  // RSTDISBL programmed: asks first
+        sim->record = true;
+        sim->packets.clear();
+        rig.hand.answers.push_back(QMessageBox::No);
+        Click(dialog, 1038);
+        EXPECT_TRUE(sim->packets.empty());
+        EXPECT_EQ(sim->chip->fuses[1], 0xD9);
+        rig.hand.answers.push_back(QMessageBox::Yes);
+        Click(dialog, 1038);
+        EXPECT_EQ(sim->chip->fuses[1], 0x59);
+        Click(dialog, 2);
+    });
+    Click(rig.window.get(), 1031);
+    EXPECT_EQ(rig.hand.boxes.size(), 2u);
+    EXPECT_TRUE(askedWhileBusy);
+}
+
+}  // namespace
+}  // namespace morsk

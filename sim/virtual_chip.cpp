@@ -1,6 +1,7 @@
 #include "virtual_chip.h"
 
 #include "lockout_bits.h"
+#include "usbasp_protocol.h"
 #include "wire_protocol.h"
 #include "text_util.h"
 
@@ -23,7 +24,15 @@ VirtualChip VirtualChip::FromProfile(const ChipProfile& profile)
     chip.fuses[0] = profile.fuseLowDefault;
     chip.fuses[1] = profile.fuseHighDefault;
     chip.fuses[2] = profile.fuseExtDefault;
+    if (profile.family == kFamilyAvr)
+        chip.flashPageBytes = profile.flashPageSize;
     return chip;
+}
+
+void VirtualChip::Reset()
+{
+    pageBuffer.assign(flashPageBytes, 0xFF);
+    extendedAddress = 0;
 }
 
 bool VirtualChip::LockedOut() const
@@ -89,6 +98,7 @@ void VirtualChip::Serial(const uint8_t in[4], uint8_t out[4])
         out[3] = fuses[fuse];
     } else if (family == kFamilyAvr && in[0] == kSpiWrite && FuseWriteOf(in[1], fuse)) {
         fuses[fuse] = in[3];
+    } else if (family == kFamilyAvr && AvrMemoryInstruction(in, out)) {
     } else if (family != kFamilyAvr && in[0] != 0x00) {
         // Instructions the chip does not know: the data line stays high.
         out[3] = 0xFF;
@@ -102,6 +112,49 @@ uint32_t Wrap(uint32_t address, size_t size)
     return size ? static_cast<uint32_t>(address % size) : 0;
 }
 }  // namespace
+
+bool VirtualChip::AvrMemoryInstruction(const uint8_t in[4], uint8_t out[4])
+{
+    // Program memory is addressed in words: the high byte of word w is
+    // flash byte 2w+1.
+    const uint32_t word = static_cast<uint32_t>(extendedAddress) << 16 | in[1] << 8 | in[2];
+    const uint32_t byte = word * 2 + ((in[0] & kSpiHighByte) ? 1 : 0);
+    const uint32_t eepromAddress = static_cast<uint32_t>(in[1]) << 8 | in[2];
+    switch (in[0]) {
+    case kSpiReadProgram:
+    case kSpiReadProgram | kSpiHighByte:
+        ReadFlash(byte, &out[3], 1);
+        return true;
+    case kSpiLoadPage:
+    case kSpiLoadPage | kSpiHighByte:
+        if (flashPageBytes == 0) {
+            WriteFlash(byte, &in[3], 1);
+        } else {
+            // Within the page only the low address bits count.
+            pageBuffer.resize(flashPageBytes, 0xFF);
+            pageBuffer[byte % flashPageBytes] = in[3];
+        }
+        return true;
+    case kSpiWritePage:
+        if (flashPageBytes != 0) {
+            pageBuffer.resize(flashPageBytes, 0xFF);
+            WriteFlash(byte - byte % flashPageBytes, pageBuffer.data(), flashPageBytes);
+            pageBuffer.assign(flashPageBytes, 0xFF);
+        }
+        return true;
+    case kSpiLoadExtendedAddress:
+        extendedAddress = in[2];
+        return true;
+    case kSpiReadEeprom:
+        ReadEeprom(eepromAddress, &out[3], 1);
+        return true;
+    case kSpiWriteEeprom:
+        WriteEeprom(eepromAddress, &in[3], 1);
+        return true;
+    default:
+        return false;
+    }
+}
 
 bool VirtualChip::WriteLocked() const
 {

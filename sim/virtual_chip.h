@@ -26,6 +26,19 @@ struct VirtualChip {
     // A fault: lock bit writes are taken but change nothing.
     bool lockBitsStuck = false;
     unsigned eraseCount = 0;
+    // The fastest ISP clock the chip follows (0: any), as one running from
+    // a slow oscillator: a programmer clocking it faster gets no answer.
+    // Only the stock USBasp firmware sets a clock; ours ignores this.
+    uint32_t maxSckHz = 0;
+    // An AVR's flash page: "Load Program Memory Page" fills the buffer and
+    // "Write Program Memory Page" burns it. 0: a chip that writes each byte
+    // at once.
+    uint32_t flashPageBytes = 0;
+    std::vector<uint8_t> pageBuffer;
+    uint8_t extendedAddress = 0;  // word address bits 23-16 ("Load Extended Address")
+
+    // A reset pulse: the page buffer and the extended address are cleared.
+    void Reset();
 
     static VirtualChip FromProfile(const ChipProfile& profile);
 
@@ -38,6 +51,9 @@ struct VirtualChip {
     // shifted by one as on the AVR's serial interface: reply byte k is
     // instruction byte k-1, except where the chip drives an answer.
     void Serial(const uint8_t in[4], uint8_t out[4]);
+    // The AVR's byte-wise memory instructions (read and load program
+    // memory, write page, extended address, EEPROM byte read and write).
+    bool AvrMemoryInstruction(const uint8_t in[4], uint8_t out[4]);
 
     // The lock bits of an AVR or an AT89: with LB1 programmed writes to
     // flash and EEPROM change nothing; with LB2 programmed too (the one

@@ -73,6 +73,27 @@ std::chrono::microseconds VirtualProgrammer::RealTransferTime(uint8_t request, u
     }
 }
 
+std::chrono::microseconds VirtualProgrammer::RealTransferTime(Firmware dialect, uint8_t request, uint16_t index,
+                                                             uint16_t length, uint32_t sckHz)
+{
+    return dialect == Firmware::Usbasp ? UsbaspFirmware::TransferTime(request, index, length, sckHz)
+                                       : RealTransferTime(request, length);
+}
+
+bool VirtualProgrammer::enabled() const
+{
+    if (firmware == Firmware::Usbasp)
+        return !usbasp_.empty() && usbasp_[0].enabled();
+    return !firmware_.empty() && firmware_[0].enabled;
+}
+
+UsbaspFirmware& VirtualProgrammer::Usbasp(size_t programmer)
+{
+    if (usbasp_.size() <= programmer)
+        usbasp_.resize(programmer + 1);
+    return usbasp_[programmer];
+}
+
 bool VirtualProgrammer::Present() const
 {
     return !unplugged_ && !(unplugAfter && transfers >= unplugAfter);
@@ -149,7 +170,7 @@ int VirtualProgrammer::ControlTransfer(UsbHandle handle, uint8_t requestType, ui
         packets.push_back(std::move(packet));
     }
     if (realtime)
-        std::this_thread::sleep_for(RealTransferTime(request, length));
+        std::this_thread::sleep_for(RealTransferTime(firmware, request, index, length, Usbasp(programmer).sckHz()));
 
     int result;
     if (transfers == faultAt && fault == TransferFault::Error) {
@@ -159,14 +180,27 @@ int VirtualProgrammer::ControlTransfer(UsbHandle handle, uint8_t requestType, ui
     } else if (requestType != kVendorOut && requestType != kVendorIn) {
         result = kUsbErrorPipe;
     } else {
-        result = Firmware(programmer, request, value, index, data, length);
+        result = firmware == Firmware::Usbasp ? StockFirmware(programmer, request, value, index, data, length)
+                                              : OwnFirmware(programmer, request, value, index, data, length);
         if (transfers == faultAt && fault == TransferFault::Short && result > 0)
             result -= 1;
     }
     return result;
 }
 
-int VirtualProgrammer::Firmware(size_t programmer, uint8_t request, uint16_t value, uint16_t index,
+int VirtualProgrammer::StockFirmware(size_t programmer, uint8_t request, uint16_t value, uint16_t index,
+                                     uint8_t* data, uint16_t length)
+{
+    // A chip goes in at connect and comes out as with our firmware.
+    if (request == kUsbaspConnect)
+        LookAtSocketFile(programmer);
+    else
+        NoticePulledChip(programmer);
+    std::optional<VirtualChip>& chip = Socket(programmer);
+    return Usbasp(programmer).Request(chip ? &*chip : nullptr, usbasp, request, value, index, data, length);
+}
+
+int VirtualProgrammer::OwnFirmware(size_t programmer, uint8_t request, uint16_t value, uint16_t index,
                                 uint8_t* data, uint16_t length)
 {
     FirmwareState& state = State(programmer);

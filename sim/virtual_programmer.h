@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "usb_backend.h"
+#include "usbasp_firmware.h"
 #include "virtual_chip.h"
 
 namespace morsk {
@@ -61,6 +62,11 @@ public:
     // Whether programmer i was ever opened.
     bool Used(size_t i) const { return used_.count(i) != 0; }
 
+    // The firmware all its programmers run: ours, or the stock USBasp
+    // firmware (AVR chips only; the others do not answer it).
+    Firmware firmware = Firmware::Own;
+    UsbaspSettings usbasp;
+
     // --- faults --------------------------------------------------------
     // Library errors for initialisation and for listing the devices.
     int initError = 0;
@@ -87,13 +93,18 @@ public:
     int initCalls = 0;
     size_t OpenHandles() const { return openHandles_.size(); }
     // The firmware state of programmer 0.
-    bool enabled() const { return firmware_.empty() ? false : firmware_[0].enabled; }
+    bool enabled() const;
+    // The ISP clock of programmer 0 under the stock firmware.
+    uint32_t sckHz() const { return usbasp_.empty() ? kUsbaspSckAutoHz : usbasp_[0].sckHz(); }
     int family() const { return firmware_.empty() ? -1 : firmware_[0].family; }
 
     // --- timing --------------------------------------------------------
     // Take as long per transfer as the real programmer does.
     bool realtime = false;
     static std::chrono::microseconds RealTransferTime(uint8_t request, uint16_t length);
+    // The same for either firmware; the stock one at ISP clock `sckHz`.
+    static std::chrono::microseconds RealTransferTime(Firmware dialect, uint8_t request, uint16_t index,
+                                                      uint16_t length, uint32_t sckHz);
 
     // --- UsbBackend ----------------------------------------------------
     int Init() override;
@@ -113,8 +124,10 @@ private:
         uint32_t flashRunning = 0;
         uint32_t eepromRunning = 0;
     };
-    int Firmware(size_t programmer, uint8_t request, uint16_t value, uint16_t index, uint8_t* data,
-                 uint16_t length);
+    int StockFirmware(size_t programmer, uint8_t request, uint16_t value, uint16_t index, uint8_t* data,
+                      uint16_t length);
+    int OwnFirmware(size_t programmer, uint8_t request, uint16_t value, uint16_t index, uint8_t* data,
+                    uint16_t length);
     bool ChipAnswers(size_t programmer);
     void LookAtSocketFile(size_t programmer);
     void NoticePulledChip(size_t programmer);
@@ -127,6 +140,8 @@ private:
     std::set<size_t> used_;
     UsbHandle nextHandle_ = 1;
     std::vector<FirmwareState> firmware_;
+    std::vector<UsbaspFirmware> usbasp_;
+    UsbaspFirmware& Usbasp(size_t programmer);
     std::vector<std::optional<VirtualChip>> moreChips_;
 };
 

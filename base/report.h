@@ -88,8 +88,6 @@ public:
     // report it carries (a station's failure line carries the step's).
     const Report& Cause() const;
 
-    bool operator==(const Report& other) const { return Render(Language::Chinese) == other.Render(Language::Chinese); }
-
 private:
     ReportCode code_;
     std::vector<ReportArg> args_;

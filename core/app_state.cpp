@@ -11,7 +11,6 @@ namespace morsk {
 
 void AppState::Say(const Report& report)
 {
-    ++statusLineCount;
     if (record.active && !record.firstFailure && report.outcome() == Outcome::Failure)
         record.firstFailure = report;
     if (record.active)

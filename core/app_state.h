@@ -46,7 +46,6 @@ struct AppState {
     bool bufferModified = false;
     uint8_t successCount = 0;
     uint8_t failureCount = 0;
-    int statusLineCount = 0;
     LinkState link;
 
     // What program and verify write and compare: the buffer, or during a

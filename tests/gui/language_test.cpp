@@ -86,6 +86,16 @@ void ExpectNoCjk(QWidget* root, const std::string& where)
         }
 }
 
+// Erase, verify and a read of an empty socket, so that the status list
+// holds lines of success and of failure.
+void RunAFewOperations(WindowRig& rig)
+{
+    Click(rig.window.get(), 1024);
+    Click(rig.window.get(), 1026);
+    AsVirtualProgrammer(rig.window->session().backend())->chip.reset();
+    Click(rig.window.get(), 1027);
+}
+
 // Each dialog as the user opens it, looked at by `check`, then closed.
 void LookAtEveryDialog(WindowRig& rig, void (*check)(QWidget*, const std::string&))
 {
@@ -131,11 +141,7 @@ TEST(Language, EveryWindowAndDialogInEnglishHasNoChineseText)
     InEnglish english;
     WindowRig rig("", test::Simulated());
     MainWindow* w = rig.window.get();
-    // A few operations, so that the status list holds their lines.
-    Click(w, 1024);
-    Click(w, 1026);
-    AsVirtualProgrammer(rig.window->session().backend())->chip.reset();
-    Click(w, 1027);
+    RunAFewOperations(rig);
     ExpectNoCjk(w, "main window");
     EXPECT_EQ(Control<QPushButton>(w, 1025)->text().toStdString(), "Program");
     EXPECT_EQ(rig.StatusLines().back(), "No chip found!");
@@ -210,22 +216,14 @@ TEST(Language, EveryWindowAndDialogInChineseHasNoEnglishText)
         const ReportInfo& info = InfoOf(code);
         const QString line = QString::fromStdString(Report(code).Render(Language::Chinese));
         QStringList words = EnglishWords(line);
-        words.removeAll(QStringLiteral("README"));  // the file and the rules file by name
-        words.removeAll(QStringLiteral("udev"));
-        words.removeAll(QStringLiteral("rules"));
-        words.removeAll(QStringLiteral("morsk"));
-        words.removeAll(QStringLiteral("programmer"));
-        words.removeAll(QStringLiteral("setup"));
-        words.removeAll(QStringLiteral("ini"));
-        words.removeAll(QStringLiteral("dc"));
+        // Files by name: the README, the udev rule, setup.ini; the USB id.
+        for (const char* name : {"README", "udev", "rules", "morsk", "programmer", "setup", "ini", "dc"})
+            words.removeAll(QString::fromLatin1(name));
         EXPECT_TRUE(words.isEmpty()) << info.name << ": " << line.toStdString();
     }
     WindowRig rig("", test::Simulated());
     MainWindow* w = rig.window.get();
-    Click(w, 1024);
-    Click(w, 1026);
-    AsVirtualProgrammer(rig.window->session().backend())->chip.reset();
-    Click(w, 1027);
+    RunAFewOperations(rig);
     ExpectNoEnglish(w, "main window");
     LookAtEveryDialog(rig, ExpectNoEnglish);
 }

@@ -136,6 +136,39 @@ bool SaveSkipBlank(const SettingsPaths& paths, const Settings& settings)
 
 namespace morsk {
 
+namespace {
+const char kIspClockSection[] = "ISPCLOCK";
+const char kFoundClockSection[] = "ISPCLOCK_FOUND";
+
+uint32_t ClockValue(const std::optional<std::string>& text)
+{
+    // Anything but a plain number of Hz is "auto".
+    if (!text || text->empty() || text->find_first_not_of("0123456789") != std::string::npos || text->size() > 9)
+        return 0;
+    return static_cast<uint32_t>(std::stoul(*text));
+}
+}  // namespace
+
+uint32_t ReadIspClockChoice(const std::string& settingsFile)
+{
+    return ClockValue(IniFile(settingsFile).ReadString(kIspClockSection, "Choice"));
+}
+
+bool SaveIspClockChoice(const std::string& settingsFile, uint32_t hz)
+{
+    return IniFile(settingsFile).WriteString(kIspClockSection, "Choice", hz ? std::to_string(hz) : "auto");
+}
+
+uint32_t ReadFoundIspClock(const std::string& settingsFile, const std::string& chip)
+{
+    return chip.empty() ? 0 : ClockValue(IniFile(settingsFile).ReadString(kFoundClockSection, chip));
+}
+
+bool SaveFoundIspClock(const std::string& settingsFile, const std::string& chip, uint32_t hz)
+{
+    return !chip.empty() && IniFile(settingsFile).WriteString(kFoundClockSection, chip, std::to_string(hz));
+}
+
 std::optional<Language> ReadLanguage(const std::string& settingsFile)
 {
     const std::optional<std::string> stored = IniFile(settingsFile).ReadString("LANGUAGE", "Language");

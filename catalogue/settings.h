@@ -1,6 +1,7 @@
 // setup.ini: the chosen chip and the auto sequence, kept between runs.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -74,6 +75,15 @@ bool SaveRecentFiles(const SettingsPaths& paths, const Settings& settings);
 bool SaveBufferOptions(const SettingsPaths& paths, const Settings& settings);
 
 void SetAutoSequence(Settings& settings, const std::string& text);
+
+// [ISPCLOCK] Choice=auto|HZ: the stock USBasp firmware's ISP clock, found
+// by itself (0) or chosen in 操作选项.
+uint32_t ReadIspClockChoice(const std::string& settingsFile);
+bool SaveIspClockChoice(const std::string& settingsFile, uint32_t hz);
+// [ISPCLOCK_FOUND] CHIP=HZ: the clock that answered a chip last time; 0
+// when none is stored.
+uint32_t ReadFoundIspClock(const std::string& settingsFile, const std::string& chip);
+bool SaveFoundIspClock(const std::string& settingsFile, const std::string& chip, uint32_t hz);
 
 // [LANGUAGE] Language=zh|en: the user's choice, nullopt when none is
 // stored (or it is neither).

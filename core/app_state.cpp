@@ -11,6 +11,13 @@ namespace morsk {
 
 void AppState::Say(const Report& report)
 {
+    // What the link found out on the way (the programmer, its clock) comes
+    // before the line of the operation.
+    if (!link.pendingLines.empty()) {
+        const std::vector<Report> lines = std::exchange(link.pendingLines, {});
+        for (const Report& line : lines)
+            Say(line);
+    }
     if (record.active && !record.firstFailure && report.outcome() == Outcome::Failure)
         record.firstFailure = report;
     if (record.active)
@@ -123,7 +130,17 @@ StartResult StartUp(AppState& app, const std::string& workDir, const StartOption
         app.ShowCounters();
     }
     app.link.linkOption = 0;
+    AttachIspClockMemory(app);
     return result;
+}
+
+void AttachIspClockMemory(AppState& app)
+{
+    const std::string file = app.paths.settingsFile;
+    app.link.ispClockHz = ReadIspClockChoice(file);
+    app.link.recallClock = [file](const std::string& chip) { return ReadFoundIspClock(file, chip); };
+    // A file that cannot be written only costs the search next time.
+    app.link.rememberClock = [file](const std::string& chip, uint32_t hz) { SaveFoundIspClock(file, chip, hz); };
 }
 
 void ChangeChip(AppState& app, int manufIndex, int deviceIndex)

@@ -113,6 +113,10 @@ enum class StartResult { Started, NoDeviceList, EmptyDeviceList, UnknownChip };
 // (as the window must) but says so; stops at once on an unknown chip.
 StartResult StartUp(AppState& app, const std::string& workDir, const StartOptions& options = {});
 
+// The stock USBasp firmware's clock: the choice of setup.ini, and the
+// clock found per chip kept there (StartUp does this).
+void AttachIspClockMemory(AppState& app);
+
 // After the device selection dialog closed with OK.
 void ChangeChip(AppState& app, int manufIndex, int deviceIndex);
 

@@ -36,6 +36,9 @@ IdentifyResult IdentifyChipInSocket(AppState& app)
     size_t rows = 0;
     const FamilyTraits* families = FamilyRows(rows);
     for (const FamilyTraits& family : std::span(families, rows)) {
+        // The stock USBasp firmware drives AVR chips only.
+        if (app.link.programmer.dialect == FirmwareDialect::Usbasp && family.family != kFamilyAvr)
+            continue;
         // A profile that only says which commands to send.
         ChipProfile probe;
         probe.family = family.family;

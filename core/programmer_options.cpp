@@ -11,8 +11,10 @@ const std::vector<OptionSpec>& ProgrammerOptionSpecs()
         {"--simulate", nullptr, "use the virtual programmer instead of USB; no hardware needed"},
         {"--sim-chip", "NAME",
          "the chip in the virtual socket: a device name of the list, or none for an empty socket "
-         "(default: the selected chip)",
+         "(default: the selected chip); NAME:sck=HZ answers only at an ISP clock of HZ or slower",
          ValueCompletion::SimChip},
+        {"--sim-firmware", "own|usbasp",
+         "the firmware the virtual programmer runs: ours (default), or the stock USBasp firmware (AVR only)"},
         {"--sim-state", "FILE", "keep the virtual chip's memories and fuses in FILE between calls",
          ValueCompletion::File},
         {"--sim-realtime", nullptr, "the virtual programmer takes as long per transfer as the real one"},
@@ -23,6 +25,9 @@ const std::vector<OptionSpec>& ProgrammerOptionSpecs()
          "a chip is in the virtual socket while FILE exists, a new one each time it appears (FILE holds "
          "nothing, a chip name, and/or \"random\" for random contents); FILE.2 ... for the other programmers",
          ValueCompletion::File},
+        {"--isp-clock", "auto|HZ",
+         "the ISP clock of a programmer with the stock USBasp firmware: found by itself (auto), or HZ "
+         "(such as 93750); for this call, over 操作选项's choice"},
         {"--port", "PATH|BUS:ADDR",
          "use only the programmer on this USB port path (such as 1-2.3, see morsk-cli programmers) or bus "
          "and address; the first one in bus order otherwise",
@@ -65,6 +70,33 @@ OptionParse ParseProgrammerOption(const std::vector<std::string>& args, size_t& 
     const std::string& v = args[++i];
     if (a == "--sim-chip") {
         options.simChip = v;
+        options.simChipSckHz = 0;
+        if (const size_t at = v.find(":sck="); at != std::string::npos) {
+            const std::string hz = v.substr(at + 5);
+            const unsigned long n = std::strtoul(hz.c_str(), nullptr, 10);
+            if (hz.empty() || hz.size() > 9 || hz.find_first_not_of("0123456789") != std::string::npos || n == 0) {
+                error = "--sim-chip NAME:sck=HZ takes a clock in Hz, such as ATMEGA8:sck=8000";
+                return OptionParse::Error;
+            }
+            options.simChip = v.substr(0, at);
+            options.simChipSckHz = static_cast<uint32_t>(n);
+        }
+    } else if (a == "--sim-firmware") {
+        if (v != "own" && v != "usbasp") {
+            error = "--sim-firmware takes own or usbasp";
+            return OptionParse::Error;
+        }
+        options.simUsbasp = v == "usbasp";
+    } else if (a == "--isp-clock") {
+        const unsigned long n = std::strtoul(v.c_str(), nullptr, 10);
+        if (v == "auto") {
+            options.ispClockHz = 0;
+        } else if (v.empty() || v.size() > 9 || v.find_first_not_of("0123456789") != std::string::npos || n < 500) {
+            error = "--isp-clock takes auto or a clock in Hz from 500, such as 93750";
+            return OptionParse::Error;
+        } else {
+            options.ispClockHz = static_cast<uint32_t>(n);
+        }
     } else if (a == "--sim-state") {
         options.simState = v;
     } else if (a == "--sim-socket") {
@@ -87,9 +119,10 @@ OptionParse ParseProgrammerOption(const std::vector<std::string>& args, size_t& 
 
 std::string CheckProgrammerOptions(const ProgrammerOptions& options)
 {
-    if (!options.simulate &&
-        (options.realtime || options.simProgrammers > 1 || options.simChip || options.simState || options.simSocket))
-        return "--sim-chip, --sim-state, --sim-socket, --sim-realtime and --sim-programmers need --simulate";
+    if (!options.simulate && (options.realtime || options.simProgrammers > 1 || options.simChip || options.simState ||
+                              options.simSocket || options.simUsbasp))
+        return "--sim-chip, --sim-state, --sim-socket, --sim-realtime, --sim-programmers and --sim-firmware need "
+               "--simulate";
     return {};
 }
 

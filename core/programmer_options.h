@@ -27,6 +27,13 @@ struct ProgrammerOptions {
     // A device name of the list, or "none" for an empty socket; the
     // selected chip when unset.
     std::optional<std::string> simChip;
+    // --sim-chip NAME:sck=HZ: that chip answers only at or below HZ.
+    uint32_t simChipSckHz = 0;
+    // --sim-firmware usbasp: the virtual programmer runs the stock USBasp
+    // firmware instead of ours.
+    bool simUsbasp = false;
+    // --isp-clock auto|HZ for this run: 0 auto; unset keeps setup.ini's.
+    std::optional<uint32_t> ispClockHz;
     // Keeps the virtual chip's memories and fuses between runs.
     std::optional<std::string> simState;
     // Transfers take as long as on the real programmer.
@@ -51,7 +58,7 @@ const std::vector<OptionSpec>& WindowOptionSpecs();
 enum class OptionParse { NotMine, Taken, Error };
 
 // Takes args[i] (and its value, advancing i) when it is one of --simulate,
-// --sim-chip NAME, --sim-state FILE, --sim-realtime, --sim-programmers N,
+// --sim-chip NAME[:sck=HZ], --sim-firmware own|usbasp, --isp-clock auto|HZ, --sim-state FILE, --sim-realtime, --sim-programmers N,
 // --port PATH|BUS:ADDR. Error, with the reason, for a missing or bad value.
 OptionParse ParseProgrammerOption(const std::vector<std::string>& args, size_t& i, ProgrammerOptions& options,
                                   std::string& error);

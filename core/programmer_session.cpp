@@ -14,6 +14,8 @@ ProgrammerSession::~ProgrammerSession()
 
 bool ProgrammerSession::Start(const ProgrammerOptions& options, std::string& error)
 {
+    if (options.ispClockHz)
+        app_.link.ispClockHz = *options.ispClockHz;
     if (!options.simulate) {
         if (options.realBackend)
             backend_ = options.realBackend();
@@ -29,6 +31,8 @@ bool ProgrammerSession::Start(const ProgrammerOptions& options, std::string& err
     }
     VirtualSetup setup;
     setup.chip = options.simChip;
+    setup.chipMaxSckHz = options.simChipSckHz;
+    setup.usbaspFirmware = options.simUsbasp;
     setup.state = options.simState;
     setup.socket = options.simSocket;
     setup.realtime = options.realtime;

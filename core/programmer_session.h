@@ -35,6 +35,7 @@ public:
     void ReleaseProgrammer() { lock_.Release(); }
 
     UsbBackend* backend() const { return virtual_ ? &virtual_->bus() : backend_.get(); }
+    bool simulated() const { return virtual_ != nullptr; }
     // The port path of the programmer the link uses ("1-1"), for records;
     // empty when none is attached.
     std::string PortName() const;

@@ -101,4 +101,25 @@ int LibusbBackend::ControlTransfer(UsbHandle handle, uint8_t requestType, uint8_
                                    request, value, index, data, length, timeoutMs);
 }
 
+int LibusbBackend::ReadStrings(UsbHandle handle, std::string& manufacturer, std::string& product)
+{
+    if (!handle)
+        return LIBUSB_ERROR_NO_DEVICE;
+    auto* h = reinterpret_cast<libusb_device_handle*>(handle);
+    libusb_device_descriptor desc{};
+    if (const int rc = libusb_get_device_descriptor(libusb_get_device(h), &desc); rc != 0)
+        return rc;
+    const auto Read = [h](uint8_t index, std::string& out) {
+        unsigned char text[128] = {};
+        const int n = index ? libusb_get_string_descriptor_ascii(h, index, text, sizeof text - 1) : LIBUSB_ERROR_NOT_FOUND;
+        if (n < 0)
+            return n;
+        out.assign(reinterpret_cast<const char*>(text), static_cast<size_t>(n));
+        return 0;
+    };
+    const int rc = Read(desc.iManufacturer, manufacturer);
+    const int rc2 = Read(desc.iProduct, product);
+    return rc != 0 ? rc : rc2;
+}
+
 }  // namespace morsk

@@ -26,6 +26,7 @@ public:
     void Close(UsbHandle handle) override;
     int ControlTransfer(UsbHandle handle, uint8_t requestType, uint8_t request, uint16_t value,
                         uint16_t index, uint8_t* data, uint16_t length, unsigned timeoutMs) override;
+    int ReadStrings(UsbHandle handle, std::string& manufacturer, std::string& product) override;
 
 private:
     void FreeList();

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "ui_sinks.h"
 #include "device_filter.h"
@@ -15,6 +16,29 @@
 namespace morsk {
 
 inline constexpr unsigned kTransferTimeoutMs = 5000;
+
+// Which request set the programmer's firmware speaks: ours, or the stock
+// USBasp one (AVR only). Told by the length of the first enable's answer.
+enum class FirmwareDialect { Unknown, Own, Usbasp };
+
+// What the link knows of the programmer it holds, kept until it is
+// unplugged (a new bus address, or a scan without it).
+struct ProgrammerIdentity {
+    FirmwareDialect dialect = FirmwareDialect::Unknown;
+    std::string portPath;
+    uint8_t busNumber = 0;
+    uint8_t address = 0;
+    // The device's own strings, for display only.
+    std::string manufacturer;
+    std::string product;
+    // The stock firmware's GETCAPABILITIES (0 when stalled).
+    uint32_t capabilities = 0;
+    // The ISP clock that answered last on this programmer (stock dialect),
+    // tried first by the next cycle; 0: none yet.
+    uint32_t clockHz = 0;
+    uint32_t clockSaidHz = 0;  // the clock the status list named last
+    bool announced = false;    // the status list named the programmer
+};
 
 // Why the programmer could not be started the last time; each has its
 // own line under ProgrammerInitFailed.
@@ -51,6 +75,22 @@ struct LinkState {
     DeviceFilter filter;
     // Every transfer's timeout; only tests of a hanging device shorten it.
     unsigned transferTimeoutMs = kTransferTimeoutMs;
+
+    ProgrammerIdentity programmer;
+    // The ISP clock of the stock firmware: 0 finds it by itself, else
+    // this many Hz (the fastest clock the firmware has at or below it).
+    uint32_t ispClockHz = 0;
+    // The clock that answered this chip last time (setup.ini), asked for
+    // by chip name and told the one found; set by the core.
+    std::function<uint32_t(const std::string& chip)> recallClock;
+    std::function<void(const std::string& chip, uint32_t hz)> rememberClock;
+    // The clock of the current cycle (stock dialect; 0: none answered).
+    uint32_t cycleClockHz = 0;
+    // The stock firmware was given a long address in this cycle.
+    bool longAddress = false;
+    // Lines the link has for the status list (the programmer, its clock,
+    // what to check); the core says them before its next line.
+    std::vector<Report> pendingLines;
 
     // Set from outside (the cancel button, a signal) to stop a transfer at
     // the next block boundary; `cancelled` says that a transfer stopped so.

@@ -1,5 +1,6 @@
 #include "programmer_link.h"
 #include "chip_families.h"
+#include "usbasp_protocol.h"
 #include "byte_util.h"
 #include "text_util.h"
 
@@ -74,12 +75,30 @@ int ProgrammerLink::IsLinkAvailable()
 
 int ProgrammerLink::EnterProgramming()
 {
+    // Lines of an earlier cycle that nobody said are stale now; the
+    // programmer's own line waits for the first one that is said.
+    std::erase_if(state_.pendingLines, [](const Report& r) { return r.code() != ReportCode::ProgrammerUsbasp; });
+    state_.cycleClockHz = 0;
     if (transport_.OpenLink() != kOpenHeld)
         return 0;
+    if (Usbasp())
+        return EnterUsbasp();
     transport_.Connect();
     if (const FamilyTraits* family = Family())
         transport_.SelectFamilyMode(family->modeRequest);
-    if (transport_.EnableProgramming() == 1) {
+    int answered = 0;
+    const int enabled = transport_.EnableProgramming(&answered);
+    if (state_.programmer.dialect == FirmwareDialect::Unknown && answered > 0) {
+        // Our firmware answers the enable with four bytes, the stock USBasp
+        // firmware with one status byte (and it took request 12 for
+        // TPI_DISCONNECT, so nothing answered this enable anyway).
+        if (answered == 1) {
+            MeetUsbasp();
+            return EnterUsbasp(true);
+        }
+        state_.programmer.dialect = FirmwareDialect::Own;
+    }
+    if (enabled == 1) {
         state_.programming = true;
         return 1;
     }
@@ -89,6 +108,158 @@ int ProgrammerLink::EnterProgramming()
                                      "(enable programming failed)\n",
                                      kProgrammerVendorId, kProgrammerProductId));
     return 0;
+}
+
+bool ProgrammerLink::Usbasp() const
+{
+    return state_.programmer.dialect == FirmwareDialect::Usbasp;
+}
+
+void ProgrammerLink::MeetUsbasp()
+{
+    ProgrammerIdentity& known = state_.programmer;
+    known.dialect = FirmwareDialect::Usbasp;
+    if (state_.backend)
+        state_.backend->ReadStrings(state_.handle, known.manufacturer, known.product);
+    // Old firmware stalls request 127: then it has no extras.
+    uint8_t caps[4] = {};
+    known.capabilities = transport_.UsbaspRequest(kUsbaspGetCapabilities, 0, 0, caps, 4) == 4
+                             ? static_cast<uint32_t>(caps[0] | caps[1] << 8 | caps[2] << 16 | caps[3] << 24)
+                             : 0;
+    if (!known.announced) {
+        known.announced = true;
+        state_.pendingLines.push_back(
+            {ReportCode::ProgrammerUsbasp, {known.product.empty() ? "USBasp" : known.product, known.manufacturer}});
+    }
+}
+
+std::string IspClockText(uint32_t hz)
+{
+    if (hz >= 1000000)
+        return Format("%g MHz", hz / 1e6);
+    if (hz >= 1000)
+        return Format("%g kHz", hz / 1e3);
+    return Format("%u Hz", hz);
+}
+
+uint8_t UsbaspClockIndex(uint32_t hz)
+{
+    for (uint8_t i = kUsbaspSckFastest; i > kUsbaspSckAuto; --i)
+        if (UsbaspSckHz(i) <= hz)
+            return i;
+    return 1;  // the slowest it has
+}
+
+bool ProgrammerLink::SignatureSteady()
+{
+    // A clock too fast for the chip may give garbled bits rather than
+    // none: the same signature twice, and not an empty socket's, is an answer.
+    const FamilyTraits& family = *TraitsOf(kFamilyAvr);
+    Signature read[2];
+    for (Signature& id : read) {
+        for (uint8_t i = 0; i < 3; ++i) {
+            const std::array<uint8_t, 4> sent = family.signature(i);
+            uint8_t reply[4];
+            if (!Instruction(sent.data(), reply))
+                return false;
+            id.bytes[i] = reply[3];
+        }
+    }
+    return read[0] == read[1] && !family.EmptySocket(read[0]);
+}
+
+int ProgrammerLink::EnterUsbasp(bool detected)
+{
+    if (profile_.family != kFamilyAvr) {
+        // Refused before anything goes to the chip; the pins that the
+        // detection's connect drove are released.
+        const FamilyTraits* family = Family();
+        state_.pendingLines.push_back({ReportCode::UsbaspRefusesFamily, {family ? family->name : "?"}});
+        if (detected)
+            transport_.UsbaspRequest(kUsbaspDisconnect, 0, 0, nullptr, 0);
+        return 0;
+    }
+    // Fastest first, unless a clock is given; the one that answered last
+    // on this programmer, or this chip's from setup.ini, before the rest.
+    std::vector<uint8_t> clocks;
+    const bool manual = state_.ispClockHz != 0;
+    if (manual) {
+        clocks.push_back(UsbaspClockIndex(state_.ispClockHz));
+    } else {
+        uint32_t first = state_.programmer.clockHz;
+        if (first == 0 && state_.recallClock)
+            first = state_.recallClock(profile_.deviceName);
+        if (first != 0)
+            clocks.push_back(UsbaspClockIndex(first));
+        for (uint8_t i = kUsbaspSckFastest; i > kUsbaspSckAuto; --i)
+            if (clocks.empty() || i != clocks.front())
+                clocks.push_back(i);
+    }
+    state_.longAddress = false;
+    for (const uint8_t clock : clocks) {
+        // A firmware without this clock says so.
+        if (transport_.UsbaspStatus(kUsbaspSetIspSck, clock) != 0)
+            continue;
+        transport_.UsbaspRequest(kUsbaspConnect, 0, 0, nullptr, 0);
+        if (transport_.UsbaspStatus(kUsbaspEnableProg) == 0 && (manual || SignatureSteady())) {
+            state_.cycleClockHz = UsbaspSckHz(clock);
+            break;
+        }
+        transport_.UsbaspRequest(kUsbaspDisconnect, 0, 0, nullptr, 0);
+    }
+    state_.programming = true;
+    if (state_.cycleClockHz == 0) {
+        // The programmer is there, the chip is not: the operation says
+        // "no chip" when its signature reads nothing, and this says why.
+        state_.pendingLines.push_back(ReportCode::IspClockNoneAnswered);
+        return 1;
+    }
+    if (state_.programmer.clockHz != state_.cycleClockHz) {
+        state_.programmer.clockHz = state_.cycleClockHz;
+        if (!manual && state_.rememberClock)
+            state_.rememberClock(profile_.deviceName, state_.cycleClockHz);
+    }
+    if (state_.programmer.clockSaidHz != state_.cycleClockHz) {
+        state_.programmer.clockSaidHz = state_.cycleClockHz;
+        state_.pendingLines.push_back({ReportCode::IspClock, {IspClockText(state_.cycleClockHz)}});
+    }
+    return 1;
+}
+
+uint16_t ProgrammerLink::BlockBytes(MemoryKind kind, bool write) const
+{
+    if (!Usbasp() || state_.cycleClockHz == 0)
+        return kBlockBytes;
+    // The stock firmware sends every byte as a serial instruction of 32
+    // clocks, and waits out each EEPROM byte's write: at slow clocks a
+    // block must stay well inside the transfer timeout.
+    constexpr double kBudgetMs = 1500, kByteOverheadMs = 0.1, kEepromWriteMs = 9.0;
+    double perByteMs = 32000.0 / state_.cycleClockHz + kByteOverheadMs;
+    if (write && kind == MemoryKind::Eeprom)
+        perByteMs += kEepromWriteMs;
+    else if (write)
+        perByteMs += 32000.0 / state_.cycleClockHz;  // the page write's share, generously
+    return static_cast<uint16_t>(std::clamp<double>(kBudgetMs / perByteMs, 1, kBlockBytes));
+}
+
+bool ProgrammerLink::UsbaspAddress(uint32_t address, uint16_t block)
+{
+    // Above 64 KiB the address goes out on its own first, and once sent
+    // the firmware runs on it until the next connect, so every block of
+    // the cycle after that sends it too.
+    if (!state_.longAddress && address + block <= 0x10000)
+        return true;
+    state_.longAddress = true;
+    return transport_.UsbaspRequest(kUsbaspSetLongAddress, static_cast<uint16_t>(address),
+                                    static_cast<uint16_t>(address >> 16), nullptr, 0) >= 0;
+}
+
+int ProgrammerLink::UsbaspRead(MemoryKind kind, uint32_t address, uint8_t* data, uint16_t block)
+{
+    if (!UsbaspAddress(address, block))
+        return -1;
+    const uint8_t request = kind == MemoryKind::Flash ? kUsbaspReadFlash : kUsbaspReadEeprom;
+    return transport_.UsbaspRequest(request, static_cast<uint16_t>(address), 0, data, block);
 }
 
 int ProgrammerLink::LeaveProgramming()
@@ -180,6 +351,10 @@ int ProgrammerLink::WriteFuse(FuseSelector selector, uint8_t& value)
     if (!Instruction(sent, reply))
         return 0;
     value = reply[3];
+    // Our firmware waits out the fuse's write time itself; the stock one
+    // sends the next instruction at once.
+    if (Usbasp())
+        Wait(kLockWriteWaitMs);
     return 1;
 }
 
@@ -232,15 +407,31 @@ int ProgrammerLink::WriteMemory(MemoryKind kind, std::span<const uint8_t> source
     if (transport_.EnsureLinkOpen() != kOpenHeld)
         return 0;
     const uint8_t request = kind == MemoryKind::Flash ? kRequestWriteFlash : kRequestWriteEeprom;
+    const uint16_t blockBytes = BlockBytes(kind, true);
     uint8_t flags = kFirstBlock;
     uint32_t offset = 0;
     while (offset < length) {
         if (StopForCancel())
             return 0;
         const uint32_t remaining = length - offset;
-        const uint16_t block = static_cast<uint16_t>(std::min<uint32_t>(remaining, kBlockBytes));
-        if (remaining <= kBlockBytes)
+        const uint16_t block = static_cast<uint16_t>(std::min<uint32_t>(remaining, blockBytes));
+        if (remaining <= blockBytes)
             flags |= kLastBlock;
+        if (Usbasp()) {
+            // Page size in 12 bits of wIndex beside the flags.
+            const uint16_t wIndex = UsbaspBlockIndex(static_cast<uint16_t>(pageSize), flags);
+            const uint8_t setup[4] = {static_cast<uint8_t>(offset), static_cast<uint8_t>(offset >> 8),
+                                      static_cast<uint8_t>(wIndex), static_cast<uint8_t>(wIndex >> 8)};
+            if (!UsbaspAddress(offset, block) ||
+                transport_.ControlTransfer(TransferDirection::Out, request, setup,
+                                           const_cast<uint8_t*>(source.data() + offset), block) != block)
+                return 0;
+            offset += block;
+            SetProgress(Percent(offset, length));
+            flags = 0;
+            state_.chipChanged = true;
+            continue;
+        }
         // The protocol gives the page size one byte, so 256 and 512 both
         // go out as 0x00: the firmware of the programmer expects exactly
         // that for its large-page chips, and a wider encoding would break
@@ -267,12 +458,20 @@ int ProgrammerLink::ReadMemory(MemoryKind kind, std::span<uint8_t> destination, 
     if (transport_.EnsureLinkOpen() != kOpenHeld)
         return 0;
     const uint8_t request = kind == MemoryKind::Flash ? kRequestReadFlash : kRequestReadEeprom;
+    const uint16_t blockBytes = BlockBytes(kind, false);
     uint32_t offset = 0;
     while (offset < length) {
         if (StopForCancel())
             return 0;
-        const uint16_t block = static_cast<uint16_t>(std::min<uint32_t>(length - offset, kBlockBytes));
+        const uint16_t block = static_cast<uint16_t>(std::min<uint32_t>(length - offset, blockBytes));
         const uint32_t address = from + offset;
+        if (Usbasp()) {
+            if (UsbaspRead(kind, address, destination.data() + offset, block) != block)
+                return 0;
+            offset += block;
+            SetProgress(Percent(offset, length));
+            continue;
+        }
         const uint8_t setup[4] = {static_cast<uint8_t>(address), static_cast<uint8_t>(address >> 8),
                                   static_cast<uint8_t>(address >> 16), 0x00};
         if (transport_.ControlTransfer(TransferDirection::In, request, setup, destination.data() + offset,
@@ -288,11 +487,20 @@ int ProgrammerLink::ReadMemory(MemoryKind kind, std::span<uint8_t> destination, 
 int ProgrammerLink::ReadBack(uint8_t request, uint32_t offset, uint32_t length, uint8_t largeChipFlag,
                              std::span<uint8_t> scratch)
 {
+    const MemoryKind kind = request == kRequestReadFlash ? MemoryKind::Flash : MemoryKind::Eeprom;
+    const uint16_t blockBytes = BlockBytes(kind, false);
     for (uint32_t done = 0; done < length;) {
         if (StopForCancel())
             return 0;
         const uint32_t address = offset + done;
-        const uint16_t block = static_cast<uint16_t>(std::min<uint32_t>(length - done, kBlockBytes));
+        const uint16_t block = static_cast<uint16_t>(std::min<uint32_t>(length - done, blockBytes));
+        if (Usbasp()) {
+            // The stock firmware has no verify read-back of its own.
+            if (UsbaspRead(kind, address, scratch.data() + address, block) != block)
+                return 0;
+            done += block;
+            continue;
+        }
         const uint8_t setup[4] = {static_cast<uint8_t>(address), static_cast<uint8_t>(address >> 8),
                                   kVerifyMarker,
                                   static_cast<uint8_t>(largeChipFlag | ((address >> 16) & kHighAddressBits))};

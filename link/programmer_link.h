@@ -45,6 +45,11 @@ inline bool NoChipAnswered(uint8_t family, const uint8_t signature[3])
 
 struct FamilyTraits;
 
+// "93.75 kHz", "1.5 MHz", "500 Hz".
+std::string IspClockText(uint32_t hz);
+// The stock firmware's clock index for `hz`: the fastest at or below it.
+uint8_t UsbaspClockIndex(uint32_t hz);
+
 class ProgrammerLink {
 public:
     ProgrammerLink(LinkState& state, const ChipProfile& profile)
@@ -83,7 +88,22 @@ public:
     int CompareMemory(MemoryKind kind, std::span<const uint8_t> image, uint32_t compareBlock,
                       bool largeChip);
 
+    // The programmer speaks the stock USBasp firmware's requests.
+    bool Usbasp() const;
+
 private:
+    // The first enable said: the stock firmware. Its strings and
+    // capabilities are read once, and the status list names it.
+    void MeetUsbasp();
+    // The cycle's start on the stock firmware: AVR only, at the first
+    // clock at which the chip answers.
+    // `detected`: the detection's requests went out just before.
+    int EnterUsbasp(bool detected = false);
+    bool SignatureSteady();
+    // Bytes per block: 200, fewer at a slow clock of the stock firmware.
+    uint16_t BlockBytes(MemoryKind kind, bool write) const;
+    bool UsbaspAddress(uint32_t address, uint16_t block);
+    int UsbaspRead(MemoryKind kind, uint32_t address, uint8_t* data, uint16_t block);
     void SetProgress(int percent);
     // At a block boundary: true (and the link state says so) when the user
     // asked to stop.

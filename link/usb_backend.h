@@ -30,6 +30,18 @@ inline bool IsProgrammer(const UsbDeviceInfo& device)
 // One bus with its devices, in the order the library lists them.
 using UsbBus = std::vector<UsbDeviceInfo>;
 
+// Library error codes that the backends report (the values of libusb-1.0).
+enum UsbError : int {
+    kUsbErrorIo = -1,
+    kUsbErrorAccess = -3,
+    kUsbErrorNoDevice = -4,
+    kUsbErrorTimeout = -7,
+    kUsbErrorPipe = -9,
+    kUsbErrorNoMemory = -11,
+    kUsbErrorNotSupported = -12,
+    kUsbErrorOther = -99,
+};
+
 using UsbHandle = uint64_t;  // 0 is never a valid handle
 
 class UsbBackend {
@@ -46,18 +58,16 @@ public:
     virtual int ControlTransfer(UsbHandle handle, uint8_t requestType, uint8_t request,
                                 uint16_t value, uint16_t index, uint8_t* data, uint16_t length,
                                 unsigned timeoutMs) = 0;
+    // The device's manufacturer and product strings (standard descriptors,
+    // not the firmware's requests); a library error when it has none.
+    virtual int ReadStrings(UsbHandle handle, std::string& manufacturer, std::string& product)
+    {
+        (void)handle, (void)manufacturer, (void)product;
+        return kUsbErrorNotSupported;
+    }
 };
 
-// Library error codes that the backends report (the values of libusb-1.0).
-enum UsbError : int {
-    kUsbErrorIo = -1,
-    kUsbErrorAccess = -3,
-    kUsbErrorNoDevice = -4,
-    kUsbErrorTimeout = -7,
-    kUsbErrorPipe = -9,
-    kUsbErrorNoMemory = -11,
-    kUsbErrorOther = -99,
-};
+
 
 // The library's own text for an error code: the one place where codes
 // become words, for every backend.

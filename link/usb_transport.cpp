@@ -44,8 +44,10 @@ OpenResult UsbTransport::OpenLink()
         return std::any_of(bus.begin(), bus.end(),
                            [this](const UsbDeviceInfo& d) { return IsProgrammer(d) && state_.filter.Matches(d); });
     });
-    if (!onBus)
+    if (!onBus) {
         state_.lastFailure = LinkFailure::NotFound;
+        state_.programmer = {};  // unplugged: the next one may run other firmware
+    }
     OpenResult result = kOpenNoDevice;
     bool seen = false;
     for (const UsbBus& bus : buses) {
@@ -63,6 +65,7 @@ OpenResult UsbTransport::OpenLink()
             state_.handle = rc == 0 ? handle : 0;
             if (state_.handleHeld) {
                 state_.lastFailure = LinkFailure::None;
+                NoteDevice(device);
                 return kOpenHeld;
             }
             result = kOpenFailed;
@@ -94,6 +97,18 @@ OpenResult UsbTransport::EnsureLinkOpen()
     if (rc == kOpenHeld && !heldBefore)
         Connect();
     return rc;
+}
+
+void UsbTransport::NoteDevice(const UsbDeviceInfo& device)
+{
+    // A device plugged in again gets a new address on its bus.
+    ProgrammerIdentity& known = state_.programmer;
+    if (known.portPath == device.portPath && known.busNumber == device.busNumber && known.address == device.address)
+        return;
+    known = {};
+    known.portPath = device.portPath;
+    known.busNumber = device.busNumber;
+    known.address = device.address;
 }
 
 int UsbTransport::ControlTransfer(TransferDirection direction, uint8_t request, const uint8_t setup[4],
@@ -137,12 +152,28 @@ int UsbTransport::SelectFamilyMode(uint8_t request)
     return 1;
 }
 
-int UsbTransport::EnableProgramming()
+int UsbTransport::EnableProgramming(int* answered)
 {
     const uint8_t setup[4] = {0x02, profile_.family, 0x00, 0x00};
     uint8_t answer[4] = {};
+    const int rc = ControlTransfer(TransferDirection::In, kRequestEnable, setup, answer, 4);
+    if (answered)
+        *answered = rc;
     // Only bytes that really arrived count; a library error is a failure.
-    return ControlTransfer(TransferDirection::In, kRequestEnable, setup, answer, 4) > 0 ? 1 : 0;
+    return rc > 0 ? 1 : 0;
+}
+
+int UsbTransport::UsbaspRequest(uint8_t request, uint16_t value, uint16_t index, uint8_t* data, uint16_t length)
+{
+    const uint8_t setup[4] = {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8),
+                              static_cast<uint8_t>(index), static_cast<uint8_t>(index >> 8)};
+    return ControlTransfer(TransferDirection::In, request, setup, data, length);
+}
+
+int UsbTransport::UsbaspStatus(uint8_t request, uint16_t value)
+{
+    uint8_t answer[4] = {0xFF, 0xFF, 0xFF, 0xFF};
+    return UsbaspRequest(request, value, 0, answer, 4) == 1 ? answer[0] : -1;
 }
 
 int UsbTransport::SpiTransfer(const uint8_t instruction[4], uint8_t reply[4])

@@ -31,7 +31,13 @@ public:
     int Connect();
     int Disconnect();
     int SelectFamilyMode(uint8_t request);
-    int EnableProgramming();
+    // `answered`: the bytes of the answer, or the library's error; our
+    // firmware answers four, the stock USBasp firmware one status byte.
+    int EnableProgramming(int* answered = nullptr);
+    // Stock USBasp firmware: one request in, with wValue and wIndex.
+    int UsbaspRequest(uint8_t request, uint16_t value, uint16_t index, uint8_t* data, uint16_t length);
+    // Its status byte (0 done), or -1 when it answered another length.
+    int UsbaspStatus(uint8_t request, uint16_t value = 0);
     // 0 when exactly 4 bytes came back, -1 otherwise.
     int SpiTransfer(const uint8_t instruction[4], uint8_t reply[4]);
 
@@ -39,6 +45,9 @@ private:
     // A framing request whose answer nobody reads; a failure still goes to
     // the diagnostics, so a user can see why the next step failed.
     void FramingRequest(uint8_t request, const uint8_t setup[4]);
+    // The programmer just opened: what the link knew of another one (or
+    // of this one before it was plugged in again) is forgotten.
+    void NoteDevice(const UsbDeviceInfo& device);
     void Diagnose(const std::string& text) { state_.diagnostics->Write(text); }
 
     LinkState& state_;

@@ -17,6 +17,8 @@ namespace morsk {
 // What the --sim-* options ask of the virtual programmer.
 struct VirtualSetup {
     std::optional<std::string> chip;    // a device name, or "none"; the selected chip when unset
+    uint32_t chipMaxSckHz = 0;          // the chip answers only at or below this ISP clock (0: any)
+    bool usbaspFirmware = false;        // the stock USBasp firmware instead of ours
     std::optional<std::string> state;   // keeps the chip between runs
     std::optional<std::string> socket;  // a control file that fills the socket
     bool realtime = false;

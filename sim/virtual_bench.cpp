@@ -26,6 +26,8 @@ public:
     bool Start(const VirtualSetup& setup, std::string& error)
     {
         sim_.realtime = setup.realtime;
+        sim_.firmware = setup.usbaspFirmware ? Firmware::Usbasp : Firmware::Own;
+        chipMaxSckHz_ = setup.chipMaxSckHz;
         const size_t count = static_cast<size_t>(std::max(setup.programmers, 1));
         sim_.programmers.assign(count, true);
         const std::string socket = setup.chip.value_or(setup.selected.deviceName);
@@ -38,6 +40,7 @@ public:
             for (size_t i = 0; i < count; ++i) {
                 std::optional<VirtualChip>& inSocket = sim_.Socket(i);
                 inSocket = VirtualChip::FromProfile(chip);
+                inSocket->maxSckHz = chipMaxSckHz_;
                 if (!setup.state)
                     continue;
                 const std::string file =
@@ -54,7 +57,8 @@ public:
             const ChipProfile fallback = setup.selected;
             const std::string deviceList = setup.deviceList;
             const std::string defaultChip = socket;
-            sim_.makeChip = [fallback, deviceList, defaultChip](const std::string& text) -> std::optional<VirtualChip> {
+            const uint32_t maxSckHz = chipMaxSckHz_;
+            sim_.makeChip = [fallback, deviceList, defaultChip, maxSckHz](const std::string& text) -> std::optional<VirtualChip> {
                 std::istringstream words(text);
                 std::string word, name = defaultChip;
                 bool random = false;
@@ -68,6 +72,7 @@ public:
                 if (name != fallback.deviceName && !LoadProfile(deviceList, name, profile))
                     return std::nullopt;  // a chip the list lacks: nothing answers
                 VirtualChip chip = VirtualChip::FromProfile(profile);
+                chip.maxSckHz = maxSckHz;
                 if (random) {
                     std::random_device seed;
                     std::mt19937 bytes(seed());
@@ -114,6 +119,7 @@ public:
             shelf_.insert_or_assign(sim_.chip->name, *sim_.chip);
         const auto kept = shelf_.find(name);
         sim_.chip = kept != shelf_.end() ? kept->second : VirtualChip::FromProfile(selected);
+        sim_.chip->maxSckHz = chipMaxSckHz_;
     }
 
     // Only the chips this process used: other processes may own the rest.
@@ -133,6 +139,7 @@ private:
     VirtualProgrammer sim_;
     std::vector<std::string> stateFiles_;  // per virtual programmer
     bool socketFollowsSelection_ = false;
+    uint32_t chipMaxSckHz_ = 0;
     std::map<std::string, VirtualChip> shelf_;  // chips taken out of the socket
 };
 

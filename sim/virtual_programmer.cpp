@@ -94,6 +94,17 @@ UsbaspFirmware& VirtualProgrammer::Usbasp(size_t programmer)
     return usbasp_[programmer];
 }
 
+int VirtualProgrammer::ReadStrings(UsbHandle handle, std::string& manufacturer, std::string& product)
+{
+    if (!Present() || !openHandles_.count(handle))
+        return kUsbErrorNoDevice;
+    ++stringReads;
+    const bool stock = firmware == Firmware::Usbasp;
+    manufacturer = !manufacturerString.empty() ? manufacturerString : stock ? "www.fischl.de" : "Morsk";
+    product = !productString.empty() ? productString : stock ? "USBasp" : "Morsk ISP";
+    return 0;
+}
+
 bool VirtualProgrammer::Present() const
 {
     return !unplugged_ && !(unplugAfter && transfers >= unplugAfter);

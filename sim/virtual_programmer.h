@@ -66,6 +66,10 @@ public:
     // firmware (AVR chips only; the others do not answer it).
     Firmware firmware = Firmware::Own;
     UsbaspSettings usbasp;
+    // The device's strings; empty: those of the firmware it runs.
+    std::string manufacturerString;
+    std::string productString;
+    int stringReads = 0;
 
     // --- faults --------------------------------------------------------
     // Library errors for initialisation and for listing the devices.
@@ -113,6 +117,7 @@ public:
     void Close(UsbHandle handle) override;
     int ControlTransfer(UsbHandle handle, uint8_t requestType, uint8_t request, uint16_t value,
                         uint16_t index, uint8_t* data, uint16_t length, unsigned timeoutMs) override;
+    int ReadStrings(UsbHandle handle, std::string& manufacturer, std::string& product) override;
 
 private:
     struct FirmwareState {

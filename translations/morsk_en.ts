@@ -664,6 +664,30 @@ Restore it anyway?</translation>
 </translation>
     </message>
     <message>
+      <source>编程器: %s (%s), USBasp 固件, 只支持 AVR</source>
+      <translation>Programmer: %s (%s), USBasp firmware, AVR only</translation>
+    </message>
+    <message>
+      <source>USBasp 固件不支持 %s 器件: 它们需要编程器自己的固件!</source>
+      <translation>The USBasp firmware does not support %s chips: they need the programmer's own firmware!</translation>
+    </message>
+    <message>
+      <source>ISP 时钟: %s</source>
+      <translation>ISP clock: %s</translation>
+    </message>
+    <message>
+      <source>器件在所有 ISP 时钟下都没有应答: 请检查接线和电源, 器件是否用外部时钟, 以及编程器的低速时钟跳线!</source>
+      <translation>The chip answered at no ISP clock: check the wiring and power, whether the chip runs from an external clock, and the programmer's slow-clock jumper!</translation>
+    </message>
+    <message>
+      <source>ISP 时钟 (USBasp 固件):</source>
+      <translation>ISP clock (USBasp firmware):</translation>
+    </message>
+    <message>
+      <source>自动</source>
+      <translation>Automatic</translation>
+    </message>
+    <message>
       <source>找不到器件!</source>
       <translation>No chip found!</translation>
     </message>

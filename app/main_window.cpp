@@ -429,8 +429,14 @@ void MainWindow::ChooseDevice()
 
 void MainWindow::EditOptions()
 {
-    if (optionsDialog_->Open(app_.settings.skipBlank) != QDialog::Accepted ||
-        optionsDialog_->skipBlank() == app_.settings.skipBlank)
+    optionsDialog_->SetIspClock(app_.link.ispClockHz);
+    if (optionsDialog_->Open(app_.settings.skipBlank) != QDialog::Accepted)
+        return;
+    if (optionsDialog_->ispClock() != app_.link.ispClockHz) {
+        app_.link.ispClockHz = optionsDialog_->ispClock();
+        SaidIfNotSaved(app_, SaveIspClockChoice(app_.paths.settingsFile, app_.link.ispClockHz));
+    }
+    if (optionsDialog_->skipBlank() == app_.settings.skipBlank)
         return;
     app_.settings.skipBlank = optionsDialog_->skipBlank();
     SaidIfNotSaved(app_, SaveSkipBlank(app_.paths, app_.settings));

@@ -2,6 +2,7 @@
 #include "options_dialog.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
@@ -9,14 +10,19 @@
 #include <QVBoxLayout>
 
 #include "control_table.h"
+#include "programmer_link.h"
+#include "usbasp_protocol.h"
 
 namespace morsk {
 namespace {
 
 constexpr int kSkipBlankId = 1101;
+constexpr int kIspClockLabelId = 1110;
+constexpr int kIspClockId = 1111;
 
 const ControlSpec kOptionsControls[] = {
     {kSkipBlankId, ControlKind::CheckBox, "只编程数据缓冲区中已用的部分", true, "", ""},
+    {kIspClockLabelId, ControlKind::Label, "ISP 时钟 (USBasp 固件):", true, "", ""},
     {1, ControlKind::DefaultButton, "确定", true, "", ""},
     {2, ControlKind::Button, "取消", true, "", ""},
 };
@@ -35,6 +41,18 @@ OptionsDialog::OptionsDialog(QWidget* parent) : QDialog(parent)
         this);
     explanation->setWordWrap(true);
     explanation->setIndent(20);
+    // The stock firmware's clocks, automatic first; our firmware sets its
+    // own clock and ignores this.
+    ispClock_ = new QComboBox(this);
+    ispClock_->setObjectName(ObjectNameFor(kIspClockId));
+    ispClock_->setAccessibleName(Tr("ISP 时钟 (USBasp 固件):"));
+    ispClock_->addItem(Tr("自动"), 0u);
+    for (uint8_t i = kUsbaspSckFastest; i > kUsbaspSckAuto; --i)
+        ispClock_->addItem(QString::fromStdString(IspClockText(UsbaspSckHz(i))), UsbaspSckHz(i));
+    auto* clockRow = new QHBoxLayout;
+    clockRow->addWidget(Control<QLabel>(this, kIspClockLabelId));
+    clockRow->addWidget(ispClock_);
+    clockRow->addStretch();
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(Control<QPushButton>(this, 1));
@@ -42,6 +60,7 @@ OptionsDialog::OptionsDialog(QWidget* parent) : QDialog(parent)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(skipBlank_);
     layout->addWidget(explanation);
+    layout->addLayout(clockRow);
     layout->addStretch();
     layout->addLayout(buttons);
     resize(420, 180);
@@ -53,6 +72,19 @@ int OptionsDialog::Open(bool skipBlank)
 {
     skipBlank_->setChecked(skipBlank);
     return exec();
+}
+
+void OptionsDialog::SetIspClock(uint32_t hz)
+{
+    // A clock the list lacks shows as the fastest one below it.
+    const uint32_t shown = hz == 0 ? 0 : UsbaspSckHz(UsbaspClockIndex(hz));
+    const int row = ispClock_->findData(shown);
+    ispClock_->setCurrentIndex(row < 0 ? 0 : row);
+}
+
+uint32_t OptionsDialog::ispClock() const
+{
+    return ispClock_->currentData().toUInt();
 }
 
 bool OptionsDialog::skipBlank() const

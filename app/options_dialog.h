@@ -3,7 +3,10 @@
 
 #include <QDialog>
 
+#include <cstdint>
+
 class QCheckBox;
+class QComboBox;
 
 namespace morsk {
 
@@ -17,9 +20,14 @@ public:
     // Shows the stored choice; after OK, skipBlank() is the new one.
     int Open(bool skipBlank);
     bool skipBlank() const;
+    // The stock USBasp firmware's ISP clock in Hz, 0 automatic: shown
+    // before Open, read after OK.
+    void SetIspClock(uint32_t hz);
+    uint32_t ispClock() const;
 
 private:
     QCheckBox* skipBlank_;
+    QComboBox* ispClock_;
 };
 
 }  // namespace morsk

@@ -9,6 +9,7 @@
 #include "fuse_transfer.h"
 #include "identify.h"
 #include "program_file_saver.h"
+#include "port_lock.h"
 #include "programmer_ports.h"
 #include "text_util.h"
 
@@ -98,6 +99,20 @@ bool ListAttached(Context& c)
                      "programmer without root\")";
         else if (!p.canOpen)
             access = "cannot open: " + UsbErrorText(p.openError);
+        if (p.canOpen) {
+            // Asking the firmware disturbs a run of another process: only
+            // a programmer nobody holds is asked.
+            PortLock lock;
+            std::string busy;
+            const bool real = !c.station.session().simulated();
+            if (real && !lock.Acquire(p.device.portPath.empty() ? Format("bus%u-addr%u", p.device.busNumber,
+                                                                         p.device.address)
+                                                                  : p.device.portPath,
+                                      p.device.portPath, busy))
+                access += ", in use by another process";
+            else
+                access += ", " + DescribeFirmware(ProbeFirmware(*c.station.session().backend(), p.device));
+        }
         std::printf("%s bus %03u address %03u %s\n", p.device.portPath.c_str(), p.device.busNumber,
                     p.device.address, access.c_str());
     }

@@ -35,6 +35,7 @@ bool AttachedPorts(const ProgrammerOptions& programmer, std::vector<Port>& out, 
         VirtualSetup setup;
         setup.chip = "none";
         setup.programmers = programmer.simProgrammers;
+        setup.usbaspFirmware = programmer.simUsbasp;
         simulated = programmer.virtualProgrammer ? programmer.virtualProgrammer(setup, error) : nullptr;
         if (simulated)
             bus = &simulated->bus();

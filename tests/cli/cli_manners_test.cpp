@@ -30,7 +30,7 @@ TEST_F(Cli, AUsageErrorIsOneLineThatPointsToHelp)
         {"fuses-write 1 2 XYZ", "fuses-write: not a hexadecimal byte: XYZ"},
         {"profile --load", "--load needs a value"},
         {"--port 'a b' programmers", "--port takes a port path such as 1-2.3, or BUS:ADDR"},
-        {"--sim-chip NONE profile", "--sim-chip, --sim-state, --sim-socket, --sim-realtime and --sim-programmers need "
+        {"--sim-chip NONE profile", "--sim-chip, --sim-state, --sim-socket, --sim-realtime, --sim-programmers and --sim-firmware need "
                                     "--simulate"},
     };
     for (const Case& c : cases) {

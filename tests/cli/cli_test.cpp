@@ -112,6 +112,60 @@ TEST_F(Cli, LoadAndChecksum)
     }
 }
 
+// A programmer with the stock USBasp firmware, call after call: named, its
+// clock found and kept in setup.ini, AT89 refused, a clock by hand obeyed.
+TEST_F(Cli, TheStockUsbaspFirmware)
+{
+    std::string image(8192, '\xFF');
+    for (size_t i = 0; i < 3000; ++i)
+        image[i] = static_cast<char>(i * 7);
+    WriteFile(dir.File("fw.bin"), image);
+    const std::string usbasp = "编程器: USBasp (www.fischl.de), USBasp 固件, 只支持 AVR\n";
+    const std::string sim = "--chip ATMEL/ATMEGA8 --simulate --sim-firmware usbasp --sim-state chip.state ";
+
+    Result r = Run(sim + "--load fw.bin erase program");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, usbasp + "ISP 时钟: 1.5 MHz\n器件ID:1E 93 07\n擦除芯片...\n擦除芯片成功!\n器件ID:1E 93 07\n"
+                              "编程FLASH...\n编程FLASH成功!\n编程EEPROM...\n编程EEPROM成功!\n编程器件完成!\n");
+    r = Run(sim + "--load fw.bin --lang en verify");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "Programmer: USBasp (www.fischl.de), USBasp firmware, AVR only\nISP clock: 1.5 MHz\n"
+                     "Device ID:1E 93 07\nVerify done!\n")
+        << r.out;
+
+    // A chip on its slow oscillator: found, and kept for the next call.
+    const std::string slow = sim + "--sim-chip ATMEGA8:sck=8000 ";
+    r = Run(slow + "--load fw.bin verify");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, usbasp + "ISP 时钟: 8 kHz\n器件ID:1E 93 07\n效验器件完成!\n");
+    EXPECT_NE(ReadFile(dir.File("setup.ini")).find("[ISPCLOCK_FOUND]\nATMEGA8=8000\n"), std::string::npos);
+
+    // A clock by hand that is too fast for it: what to check.
+    r = Run(slow + "--isp-clock 93750 erase");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, usbasp +
+                         "器件在所有 ISP 时钟下都没有应答: 请检查接线和电源, 器件是否用外部时钟, 以及编程器的低速时钟跳线!\n"
+                         "找不到器件!\n");
+
+    r = Run("--chip ATMEL/AT89S52 --simulate --sim-firmware usbasp erase");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, usbasp + "USBasp 固件不支持 AT89 器件: 它们需要编程器自己的固件!\n下载器初始化出错!\n");
+
+    const std::pair<const char*, const char*> refused[] = {
+        {"--simulate --sim-firmware stock programmers", "--sim-firmware takes own or usbasp"},
+        {"--simulate --isp-clock fast programmers", "--isp-clock takes auto or a clock in Hz from 500, such as 93750"},
+        {"--simulate --isp-clock 100 programmers", "--isp-clock takes auto or a clock in Hz from 500, such as 93750"},
+        {"--simulate --sim-chip ATMEGA8:sck=x programmers",
+         "--sim-chip NAME:sck=HZ takes a clock in Hz, such as ATMEGA8:sck=8000"},
+        {"--sim-firmware usbasp programmers", "need --simulate"},
+    };
+    for (const auto& [args, why] : refused) {
+        r = Run(args);
+        EXPECT_EQ(r.status, 2) << args;
+        EXPECT_NE(r.err.find(why), std::string::npos) << args << ": " << r.err;
+    }
+}
+
 TEST_F(Cli, ProgramInOneCallVerifyInTheNext)
 {
     std::string image(8192, '\xFF');

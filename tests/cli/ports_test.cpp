@@ -85,9 +85,13 @@ TEST_F(Cli, ListsTheAttachedProgrammers)
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "no programmer attached\n");
     r = Run("--simulate programmers");
-    EXPECT_EQ(r.out, "1-1 bus 001 address 004 ok\n");
+    EXPECT_EQ(r.out, "1-1 bus 001 address 004 ok, Morsk ISP (Morsk), own firmware\n");
     r = Run("--simulate --sim-programmers 3 programmers");
-    EXPECT_EQ(r.out, "1-1 bus 001 address 004 ok\n1-2 bus 001 address 005 ok\n1-3 bus 001 address 006 ok\n");
+    EXPECT_EQ(r.out, "1-1 bus 001 address 004 ok, Morsk ISP (Morsk), own firmware\n"
+                     "1-2 bus 001 address 005 ok, Morsk ISP (Morsk), own firmware\n"
+                     "1-3 bus 001 address 006 ok, Morsk ISP (Morsk), own firmware\n");
+    r = Run("--simulate --sim-firmware usbasp programmers");
+    EXPECT_EQ(r.out, "1-1 bus 001 address 004 ok, USBasp (www.fischl.de), USBasp firmware, AVR only\n");
     EXPECT_EQ(Run("--port 1-2- erase").status, 2);
 }
 

@@ -124,6 +124,50 @@ TEST(LibusbEndToEnd, TheWireIsTheVirtualProgrammersWire)
     EXPECT_EQ(usb.sim().chip->flash, rig.sim.chip->flash);
 }
 
+// A programmer with the stock USBasp firmware on the real path: told apart,
+// named from its string descriptors, driven in its own requests exactly as
+// the virtual programmer is.
+TEST(LibusbEndToEnd, TheStockUsbaspFirmware)
+{
+    EmulatedProgrammer usb;
+    {
+        std::lock_guard<std::mutex> lock(usb.mutex());
+        usb.sim().firmware = Firmware::Usbasp;
+    }
+    Bench bench(usb, "ATMEGA2560");
+    for (uint32_t i = 0; i < 140000; ++i)
+        bench.app->buffer.flash[i] = static_cast<uint8_t>(i * 5 + (i >> 16));
+    ASSERT_TRUE(bench.ops->EraseDevice());
+    ASSERT_TRUE(bench.ops->ProgramDevice());
+    ASSERT_TRUE(bench.ops->VerifyDevice());
+    ASSERT_TRUE(bench.ops->ReadDevice());
+    ASSERT_GE(bench.ui.lines.size(), 2u);
+    EXPECT_EQ(bench.ui.lines[0], "编程器: USBasp (www.fischl.de), USBasp 固件, 只支持 AVR");
+    EXPECT_EQ(bench.ui.lines[1], "ISP 时钟: 1.5 MHz");
+
+    test::Rig rig("ATMEGA2560");
+    rig.sim.firmware = Firmware::Usbasp;
+    rig.app->buffer.flash = bench.app->buffer.flash;
+    rig.OpenEarlier();
+    rig.sim.packets.clear();
+    ASSERT_TRUE(rig.ops->EraseDevice());
+    ASSERT_TRUE(rig.ops->ProgramDevice());
+    ASSERT_TRUE(rig.ops->VerifyDevice());
+    ASSERT_TRUE(rig.ops->ReadDevice());
+
+    std::lock_guard<std::mutex> lock(usb.mutex());
+    const auto& wire = usb.sim().packets;
+    ASSERT_EQ(wire.size(), rig.sim.packets.size());
+    for (size_t i = 0; i < wire.size(); ++i) {
+        EXPECT_EQ(test::Wire(wire[i]), test::Wire(rig.sim.packets[i])) << i;
+        EXPECT_EQ(wire[i].data, rig.sim.packets[i].data) << i;
+    }
+    EXPECT_EQ(bench.ui.lines, rig.ui.lines);
+    EXPECT_EQ(usb.sim().chip->flash, rig.sim.chip->flash);
+    EXPECT_TRUE(std::equal(bench.app->buffer.flash.begin(), bench.app->buffer.flash.begin() + 140000,
+                           usb.sim().chip->flash.begin()));
+}
+
 TEST(LibusbEndToEnd, StallTimeoutAndUnplug)
 {
     struct Case {

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <deque>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 namespace morsk::test {
 namespace {
@@ -154,6 +156,26 @@ struct EmulatedProgrammer::Impl {
         const uint16_t length = static_cast<uint16_t>(bytes[6] | bytes[7] << 8);
         if (8u + length > size) {
             p.status = -EOVERFLOW;
+            return;
+        }
+        // The device's strings are the USB device's, not its firmware's
+        // requests: answered here, as the chip in a real programmer does.
+        constexpr uint8_t kStandardIn = 0x80, kGetDescriptor = 6, kStringDescriptor = 3;
+        if (requestType == kStandardIn && request == kGetDescriptor && (value >> 8) == kStringDescriptor) {
+            std::string manufacturer, product;
+            sim.ReadStrings(handle, manufacturer, product);
+            const uint8_t which = static_cast<uint8_t>(value);
+            std::vector<uint8_t> d = {0, kStringDescriptor};
+            if (which == 0) {
+                d.insert(d.end(), {0x09, 0x04});  // US English
+            } else {
+                for (const char ch : which == 1 ? manufacturer : product)
+                    d.insert(d.end(), {static_cast<uint8_t>(ch), 0});
+            }
+            d[0] = static_cast<uint8_t>(d.size());
+            const size_t n = std::min<size_t>(d.size(), length);
+            std::memcpy(bytes + 8, d.data(), n);
+            p.actual = static_cast<int>(n);
             return;
         }
         const int rc = sim.ControlTransfer(handle, requestType, request, value, index, bytes + 8, length, 0);

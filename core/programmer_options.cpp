@@ -27,7 +27,7 @@ const std::vector<OptionSpec>& ProgrammerOptionSpecs()
          ValueCompletion::File},
         {"--isp-clock", "auto|HZ",
          "the ISP clock of a programmer with the stock USBasp firmware: found by itself (auto), or HZ "
-         "(such as 93750); for this call, over 操作选项's choice"},
+         "(such as 93750); for this call, over the window's choice"},
         {"--port", "PATH|BUS:ADDR",
          "use only the programmer on this USB port path (such as 1-2.3, see morsk-cli programmers) or bus "
          "and address; the first one in bus order otherwise",

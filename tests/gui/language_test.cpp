@@ -186,7 +186,9 @@ QStringList EnglishWords(const QString& text)
         "Tarvel", "https", "example", "org", "morsk",
         // Names kept in every language: the serial number formats of
         // setup.ini, the log's file kind, the language's own name.
-        "bin", "le", "be", "ascii", "dec", "hex", "CSV", "English"};
+        "bin", "le", "be", "ascii", "dec", "hex", "CSV", "English",
+        // The stock firmware of many programmers goes by its own name.
+        "USBasp"};
     QStringList out;
     // A word that touches a digit is a chip's name or a number (ATMEGA8,
     // 0x1FFC, 0021DE00H).

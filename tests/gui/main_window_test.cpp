@@ -2,6 +2,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QMimeData>
@@ -383,6 +384,25 @@ TEST(MainWindow, OptionsAboutAndTheSkipBlankOption)
     EXPECT_EQ(test::ReadFile(rig.dir.File("setup.ini")), "[SETUP]\nSkipBlank=1\n");
     rig.hand.Then([](QWidget* dialog) {
         EXPECT_TRUE(Control<QCheckBox>(dialog, 1101)->isChecked());  // shown as stored
+        Click(dialog, 2);
+    });
+    Click(rig.window.get(), 1021);
+
+    // The stock firmware's ISP clock: automatic, or one chosen and kept.
+    rig.hand.Then([](QWidget* dialog) {
+        auto* clock = dialog->findChild<QComboBox*>(QStringLiteral("ctl1111"));
+        ASSERT_TRUE(clock);
+        EXPECT_EQ(clock->currentText().toStdString(), "自动");
+        EXPECT_EQ(clock->count(), 13);
+        clock->setCurrentIndex(clock->findText(QStringLiteral("93.75 kHz")));
+        Screenshot(dialog, "options-isp-clock.png");
+        Click(dialog, 1);
+    });
+    Click(rig.window.get(), 1021);
+    EXPECT_EQ(rig.app->link.ispClockHz, 93750u);
+    EXPECT_NE(test::ReadFile(rig.dir.File("setup.ini")).find("[ISPCLOCK]\nChoice=93750\n"), std::string::npos);
+    rig.hand.Then([](QWidget* dialog) {
+        EXPECT_EQ(dialog->findChild<QComboBox*>(QStringLiteral("ctl1111"))->currentText().toStdString(), "93.75 kHz");
         Click(dialog, 2);
     });
     Click(rig.window.get(), 1021);

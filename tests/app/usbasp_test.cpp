@@ -143,6 +143,30 @@ TEST(UsbaspDialect, EveryOperationOnASmallAndALargeChip)
     }
 }
 
+// The bytes of the stock requests: the page size's high bits beside the
+// flags, and above 64 KiB the address sent on its own before each block.
+TEST(UsbaspDialect, LongAddressesAndLargePagesOnTheWire)
+{
+    StockRig rig("ATMEGA2560");
+    rig.Enter();
+    const std::vector<uint8_t> image(65800, 0x5A);
+    ASSERT_EQ(rig.link->WriteMemory(MemoryKind::Flash, image, 256), 1);
+    const Lines blocks = test::Blocks(rig.sim.packets);
+    ASSERT_EQ(blocks.size(), 331u);
+    EXPECT_EQ(blocks.front(), "6 out 00 00 00 11 200");  // page 256, first
+    EXPECT_EQ(blocks[326], "6 out B0 FE 00 10 200");
+    EXPECT_EQ(Lines(blocks.end() - 4, blocks.end()),
+              (Lines{"9 in 78 FF 00 00 0", "6 out 78 FF 00 10 200", "9 in 40 00 01 00 0", "6 out 40 00 00 12 200"}));
+
+    rig.sim.packets.clear();
+    std::vector<uint8_t> back(10);
+    ASSERT_EQ(rig.link->ReadMemory(MemoryKind::Flash, back, 0x1F000), 1);
+    EXPECT_EQ(test::Blocks(rig.sim.packets), (Lines{"9 in 00 F0 01 00 0", "4 in 00 F0 00 00 10"}));
+    EXPECT_EQ(back, std::vector<uint8_t>(10, 0xFF));
+    ASSERT_EQ(rig.link->ReadMemory(MemoryKind::Flash, back, 0x10000), 1);
+    EXPECT_EQ(back, std::vector<uint8_t>(10, 0x5A));
+}
+
 // Detection sends our firmware nothing new: the first cycle is the AVR
 // cycle as ever; a one-byte enable answer then turns to the stock requests
 // for the rest of the programmer's time on the bus.
@@ -282,14 +306,18 @@ TEST(IspClock, NoAnswerAtAnyClockGivesTheChecklist)
 {
     const std::string checklist =
         "器件在所有 ISP 时钟下都没有应答: 请检查接线和电源, 器件是否用外部时钟, 以及编程器的低速时钟跳线!";
-    {
-        StockRig rig("ATMEGA8");
-        rig.Socket("");
-        EXPECT_FALSE(rig.ops->EraseDevice());
+    for (const bool emptySocket : {true, false}) {
+        SCOPED_TRACE(emptySocket ? "an empty socket" : "a chip slower than every clock");
+        StockRig rig("ATMEGA8", 100);
+        if (emptySocket)
+            rig.Socket("");
+        rig.FillFlash(100);
+        EXPECT_FALSE(rig.ops->ProgramDevice());
         EXPECT_EQ(rig.ui.lines, (Lines{kUsbaspLine, checklist, "找不到器件!"}));
         EXPECT_EQ(rig.Clocks(), (std::vector<unsigned>{12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1}));
         EXPECT_FALSE(SendsTo(rig.sim.packets, {kUsbaspWriteFlash}));
         EXPECT_EQ(ReadFoundIspClock(rig.app->paths.settingsFile, "ATMEGA8"), 0u);
+        EXPECT_FALSE(rig.sim.enabled());
     }
     {
         // 93.75 kHz by hand for a chip that needs 8 kHz.

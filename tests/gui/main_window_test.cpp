@@ -305,6 +305,23 @@ TEST(MainWindow, FilesFromTheDialogADropAndTheCommandLine)
     }
 }
 
+// A programmer with the stock USBasp firmware and a chip on a slow clock:
+// the status list names the programmer and the clock once.
+TEST(MainWindow, TheStockUsbaspFirmwareIsNamedOnce)
+{
+    ProgrammerOptions options = test::Simulated();
+    options.simUsbasp = true;
+    options.simChip = "ATMEGA8";
+    options.simChipSckHz = 32000;
+    WindowRig rig("", options);
+    Click(rig.window.get(), 1024);
+    Click(rig.window.get(), 1024);
+    EXPECT_EQ(rig.StatusLines(),
+              (Lines{Zh(ReportCode::Ready), "编程器: USBasp (www.fischl.de), USBasp 固件, 只支持 AVR", "ISP 时钟: 32 kHz",
+                     "器件ID:1E 93 07", "擦除芯片...", "擦除芯片成功!", "器件ID:1E 93 07", "擦除芯片...", "擦除芯片成功!"}));
+    Screenshot(rig.window.get(), "usbasp-window.png");
+}
+
 TEST(MainWindow, EraseProgramVerifyThroughTheButtons)
 {
     WindowRig rig("", test::Simulated());

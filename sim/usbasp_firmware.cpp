@@ -7,10 +7,16 @@
 
 namespace morsk {
 
+bool UsbaspFirmware::Garbles(const VirtualChip* chip) const
+{
+    return chip && chip->garbledWhenTooFast && chip->maxSckHz != 0 && sckHz_ > chip->maxSckHz &&
+           sckHz_ <= 2 * chip->maxSckHz;
+}
+
 bool UsbaspFirmware::Answers(const VirtualChip* chip) const
 {
     return chip && connected_ && enabled_ && chip->family == kFamilyAvr && !lockedOut_ &&
-           (chip->maxSckHz == 0 || sckHz_ <= chip->maxSckHz);
+           (chip->maxSckHz == 0 || sckHz_ <= chip->maxSckHz || Garbles(chip));
 }
 
 uint8_t UsbaspFirmware::Isp(VirtualChip* chip, uint8_t a, uint8_t b, uint8_t c, uint8_t d)
@@ -83,6 +89,8 @@ int UsbaspFirmware::Request(VirtualChip* chip, const UsbaspSettings& settings, u
             chip->Serial(in, data);
         else
             std::fill_n(data, 4, 0xFF);
+        if (Answers(chip) && Garbles(chip))
+            data[3] ^= noise_ += 0x3B;  // the echo holds, the data does not
         return 4;
     }
     case kUsbaspReadFlash:

@@ -42,6 +42,8 @@ public:
 
 private:
     bool Answers(const VirtualChip* chip) const;
+    // Too fast for the chip, but near enough that it answers garbled.
+    bool Garbles(const VirtualChip* chip) const;
     // One serial instruction; reply byte 3, or 0xFF from a silent line.
     uint8_t Isp(VirtualChip* chip, uint8_t a, uint8_t b, uint8_t c, uint8_t d);
     void SelectExtended(VirtualChip* chip, uint32_t byteAddress);
@@ -58,6 +60,7 @@ private:
     uint32_t address_ = 0;
     uint16_t pageCounter_ = 0;
     uint8_t extended_ = 0;  // the extended address byte last sent
+    uint8_t noise_ = 0;
 };
 
 }  // namespace morsk

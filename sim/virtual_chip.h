@@ -30,6 +30,9 @@ struct VirtualChip {
     // a slow oscillator: a programmer clocking it faster gets no answer.
     // Only the stock USBasp firmware sets a clock; ours ignores this.
     uint32_t maxSckHz = 0;
+    // Clocked up to twice too fast, the chip echoes but its data bits
+    // come out wrong (instead of not answering at all).
+    bool garbledWhenTooFast = false;
     // An AVR's flash page: "Load Program Memory Page" fills the buffer and
     // "Write Program Memory Page" burns it. 0: a chip that writes each byte
     // at once.

@@ -276,6 +276,18 @@ TEST(IspClock, TheSearchFindsASlowChipAndTheNextRunStartsThere)
     EXPECT_EQ(ReadFoundIspClock(rig.app->paths.settingsFile, "ATMEGA8"), 500u);
 }
 
+// A clock a little too fast gives an echo but wrong bits: the signature
+// read twice tells, and the search goes on down.
+TEST(IspClock, ASignatureThatChangesIsNoAnswer)
+{
+    StockRig rig("ATMEGA8", 100000);
+    rig.sim.chip->garbledWhenTooFast = true;
+    EXPECT_TRUE(rig.ops->EraseDevice());
+    EXPECT_EQ(rig.Clocks(), (std::vector<unsigned>{12, 11, 10, 9, 8}));
+    EXPECT_EQ(rig.ui.lines[1], "ISP 时钟: 93.75 kHz");
+    EXPECT_EQ(rig.ui.lines[2], "器件ID:1E 93 07");
+}
+
 // At the slowest clock every transfer stays well inside the 5000 ms
 // timeout: blocks shrink with the clock.
 TEST(IspClock, BlocksFitTheTimeoutAtASlowClock)

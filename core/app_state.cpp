@@ -62,8 +62,10 @@ void TakeEditedView(AppState& app, std::span<const uint8_t> edited)
 {
     const uint32_t used = std::min<uint32_t>(UsedFlash(app.profile) + UsedEeprom(app.profile),
                                              static_cast<uint32_t>(edited.size()));
-    if (!std::equal(edited.begin(), edited.begin() + used, app.buffer.view.begin()))
+    if (!std::equal(edited.begin(), edited.begin() + used, app.buffer.view.begin())) {
         app.bufferModified = true;
+        app.job = {};
+    }
     ApplyEditedView(app.buffer, app.profile, edited);
     RefreshChecksum(app);
 }
@@ -128,6 +130,7 @@ StartResult StartUp(AppState& app, const std::string& workDir, const StartOption
 
 void ChangeChip(AppState& app, int manufIndex, int deviceIndex)
 {
+    app.job = {};
     app.settings.manufIndex = manufIndex;
     app.settings.deviceIndex = deviceIndex;
     SaidIfNotSaved(app, SaveChipSelection(app.paths, app.settings));
@@ -194,6 +197,7 @@ LoadResult LoadFile(AppState& app, const std::string& path)
     }
     if (app.settings.clearOnLoad)
         app.buffer = std::move(cleared);
+    app.job = {};
     if (!note.empty())
         app.Say({ReportCode::Note, {ReportArg::Own(note)}});
     return result;
@@ -214,6 +218,7 @@ void ClearBuffer(AppState& app)
 
 void ShowDataFromChip(AppState& app)
 {
+    app.job = {};
     app.file = {};
     app.bufferModified = false;
     app.file.shownPath = std::string("(读自器件 ") + app.profile.deviceName + ")";
@@ -222,6 +227,7 @@ void ShowDataFromChip(AppState& app)
 
 void ShowClearedBuffer(AppState& app)
 {
+    app.job = {};
     app.file = {};
     app.bufferModified = false;
     RefreshChecksum(app);

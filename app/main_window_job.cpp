@@ -3,6 +3,7 @@
 #include "main_window.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QBoxLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -154,6 +155,13 @@ void MainWindow::SetOperatorMode(bool on)
     if (auto* bar = findChild<QMenuBar*>())
         bar->setVisible(!on);
     operatorBar_->setVisible(on);
+    // Start is the operator's one button: large enough to hit from the bench.
+    auto* start = Control<QPushButton>(this, 1037);
+    QFont font = start->font();
+    font.setPointSizeF(QApplication::font().pointSizeF() * (on ? 1.8 : 1.0));
+    font.setBold(on);
+    start->setFont(font);
+    start->setMinimumHeight(on ? 90 : 34);
     if (on) {
         KeepOperatorLock();
         ShowStationState(Tr("准备就绪"), kWaitColour);

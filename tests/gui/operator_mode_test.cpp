@@ -25,6 +25,9 @@ std::string WriteJob(const test::TempDir& dir, bool operatorMode, const std::str
     for (size_t i = 0; i < 1500; ++i)
         job.flash[i] = static_cast<uint8_t>(i * 3);
     job.autoSequence = "3513";
+    job.serial.enabled = true;
+    job.serial.address = 0x1F00;
+    job.serial.next = 1001;
     job.operatorMode = operatorMode;
     if (!password.empty())
         job.passwordHash = HashPassword(password);
@@ -63,9 +66,17 @@ void ExpectOperatorView(const test::WindowRig& rig, bool on)
     EXPECT_EQ(rig.window->findChild<QWidget*>(QStringLiteral("operatorBar"))->isVisible(), on);
 }
 
+// Four programmers: the gang view stays within reach.
+ProgrammerOptions FourProgrammers()
+{
+    ProgrammerOptions p = test::Simulated();
+    p.simProgrammers = 4;
+    return p;
+}
+
 TEST(OperatorMode, ShowsOnlyTheRunAndTheEngineerPasswordEndsIt)
 {
-    test::WindowRig rig("", test::Simulated());
+    test::WindowRig rig("", FourProgrammers());
     const std::string id = WriteJob(rig.dir, false);
     ASSERT_TRUE(rig.window->OpenJobFile(rig.dir.File("board.mjob"), true));
     EXPECT_TRUE(rig.window->operatorMode());
@@ -87,7 +98,10 @@ TEST(OperatorMode, ShowsOnlyTheRunAndTheEngineerPasswordEndsIt)
     auto* result = rig.window->stationLabel();
     ASSERT_TRUE(QTest::qWaitFor([&] { return result->text().startsWith(QStringLiteral("通过")); }, 20000))
         << result->text().toStdString();
+    EXPECT_EQ(result->text().toStdString(), "通过   序列号 1001");
     EXPECT_EQ(rig.Text(1029), "1");
+    EXPECT_TRUE(rig.window->findChild<QWidget*>(QStringLiteral("gangToggle"))->isVisible());
+    EXPECT_TRUE(rig.window->findChild<QWidget*>(QStringLiteral("gangToggle"))->isEnabled());
     test::Screenshot(rig.window.get(), "operator-mode-zh.png");
 
     // A wrong password: said, and operator mode stays.
@@ -187,7 +201,7 @@ TEST(OperatorMode, SpeaksEnglish)
     SetLanguage(Language::English);
     ApplyQtLanguage(*qApp, Language::English);
     {
-        test::WindowRig rig("", test::Simulated());
+        test::WindowRig rig("", FourProgrammers());
         const std::string id = WriteJob(rig.dir, true);
         ASSERT_TRUE(rig.window->OpenJobFile(rig.dir.File("board.mjob"), false));
         EXPECT_NE(rig.window->windowTitle().toStdString().find("Job 控制板 V2 (" + id + ")"), std::string::npos)

@@ -8,12 +8,15 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
 
 #include <filesystem>
 
 #include "control_table.h"
+#include "fuse_model.h"
 #include "fuse_transfer.h"
+#include "lockout_bits.h"
 #include "job_dialogs.h"
 #include "job_file.h"
 #include "program_file.h"
@@ -123,8 +126,18 @@ void MainWindow::SaveJobFromDialog()
         return;
     job.name = jobSaveDialog_->name().empty() ? std::filesystem::path(*path).stem().string() : jobSaveDialog_->name();
     job.operatorMode = jobSaveDialog_->operatorMode();
-    if (jobSaveDialog_->withFuses())
-        job.fuses = std::array<uint8_t, 3>{app_.profile.fuseLow, app_.profile.fuseHigh, app_.profile.fuseExt};
+    if (jobSaveDialog_->withFuses()) {
+        const uint8_t before[3] = {app_.profile.fuseLowDefault, app_.profile.fuseHighDefault,
+                                   app_.profile.fuseExtDefault};
+        const uint8_t after[3] = {app_.profile.fuseLow, app_.profile.fuseHigh, app_.profile.fuseExt};
+        // Every chip of the job would get them: the fuse dialog's guard.
+        if (const std::vector<FuseRisk> risks = RiskyFuseChanges(app_.profile.deviceName, before, after);
+            !risks.empty() && QMessageBox::warning(this, Tr("保存工程"), Tr(RiskQuestion(risks)),
+                                                   QMessageBox::Yes | QMessageBox::No,
+                                                   QMessageBox::No) != QMessageBox::Yes)
+            return;
+        job.fuses = std::array<uint8_t, 3>{after[0], after[1], after[2]};
+    }
     if (!jobSaveDialog_->password().empty())
         job.passwordHash = HashPassword(jobSaveDialog_->password());
     std::string id;

@@ -65,6 +65,21 @@ TEST_F(JobCli, AJobProgramsTheSameChipAsTheLooseFilesAndNamesItselfEverywhere)
     EXPECT_EQ(log[2].substr(log[2].size() - 16), ",ok," + id);
     EXPECT_EQ(Fields(log[2])[5], "fw.bin");
 
+    // Every programmer at once takes the job as well.
+    r = Run("--simulate --sim-programmers 2 --port all --job board.mjob auto");
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(Lines(r.out).front(), "已打开工程: Board-A (" + id + ")");
+    EXPECT_NE(r.out.find("合计: 成功 2, 失败 0"), std::string::npos) << r.out;
+    const std::vector<std::string> all = Lines(ReadFile(dir.File("line.csv")));
+    ASSERT_EQ(all.size(), 5u);
+    for (size_t i = 3; i < 5; ++i)
+        EXPECT_EQ(all[i].substr(all[i].size() - 16), ",ok," + id) << all[i];
+    // A job's fuses that can lock the chips out need --force to be saved.
+    const Result risky = Run("--chip ATMEL/ATMEGA8 --load fw.bin --job-fuses E1:59:FF job-save risky.mjob");
+    EXPECT_EQ(risky.status, 1);
+    EXPECT_NE(risky.err.find("RSTDISBL"), std::string::npos) << risky.err;
+    EXPECT_FALSE(std::filesystem::exists(dir.File("risky.mjob")));
+
     // program and verify run from the job too; English says the same.
     r = Run("--simulate --sim-state job.state --job board.mjob --lang en verify");
     EXPECT_EQ(r.status, 0) << r.out << r.err;

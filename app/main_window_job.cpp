@@ -89,7 +89,7 @@ bool MainWindow::OpenJobFile(const std::string& path, bool operatorMode)
     jobOpen_ = true;
     jobPasswordHash_ = job.passwordHash;
     station_.session().SelectedChipChanged();
-    UpdateReadiness(app_);
+    SetOperationsEnabled(ChipCommandsAllowed(app_));
     app_.Say({ReportCode::JobOpened, {job.name, app_.job.id}});
     RefreshJob();
     if ((operatorMode || job.operatorMode) && !operator_)

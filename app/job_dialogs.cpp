@@ -88,13 +88,13 @@ void JobSaveDialog::Check()
     Control<QPushButton>(this, 1)->setEnabled(problem.isEmpty());
 }
 
-int JobSaveDialog::Open(const std::string& name, const QString& fuses)
+int JobSaveDialog::Open(const std::string& name, const QString& fuses, bool withFuses)
 {
     name_->setText(QString::fromStdString(name));
     password_->clear();
     again_->clear();
     operator_->setChecked(false);
-    fuses_->setChecked(false);
+    fuses_->setChecked(withFuses && !fuses.isEmpty());
     fuses_->setVisible(!fuses.isEmpty());
     fuses_->setText(Tr("写入熔丝位: %1").arg(fuses));
     Check();
@@ -104,7 +104,7 @@ int JobSaveDialog::Open(const std::string& name, const QString& fuses)
 std::string JobSaveDialog::name() const { return name_->text().trimmed().toStdString(); }
 std::string JobSaveDialog::password() const { return password_->text().toStdString(); }
 bool JobSaveDialog::operatorMode() const { return operator_->isChecked(); }
-bool JobSaveDialog::withFuses() const { return fuses_->isVisible() && fuses_->isChecked(); }
+bool JobSaveDialog::withFuses() const { return !fuses_->isHidden() && fuses_->isChecked(); }
 
 PasswordDialog::PasswordDialog(QWidget* parent) : QDialog(parent)
 {

@@ -27,8 +27,9 @@ public:
     explicit JobSaveDialog(QWidget* parent = nullptr);
 
     // `fuses`: the fuse dialog's values, offered for the job ("" when the
-    // chip has no fuse bytes). Every opening starts with empty passwords.
-    int Open(const std::string& name, const QString& fuses);
+    // chip has no fuse bytes), checked when the open job has fuses. Every
+    // opening starts with empty passwords.
+    int Open(const std::string& name, const QString& fuses, bool withFuses);
     std::string name() const;
     std::string password() const;
     bool operatorMode() const;

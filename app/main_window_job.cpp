@@ -119,13 +119,15 @@ void MainWindow::SaveJobFromDialog()
                                                                          app_.profile.fuseHigh, app_.profile.fuseExt)
                                                      : QString();
     const std::string stem = std::filesystem::path(app_.file.fileName).stem().string();
-    if (jobSaveDialog_->Open(app_.job.id.empty() ? stem : app_.job.name, fuses) != QDialog::Accepted)
+    if (jobSaveDialog_->Open(app_.job.id.empty() ? stem : app_.job.name, fuses, app_.job.fuses.has_value()) !=
+        QDialog::Accepted)
         return;
     const std::optional<std::string> path = jobFileDialog_.Choose(this, "mjob");
     if (!path)
         return;
     job.name = jobSaveDialog_->name().empty() ? std::filesystem::path(*path).stem().string() : jobSaveDialog_->name();
     job.operatorMode = jobSaveDialog_->operatorMode();
+    job.fuses.reset();  // the dialog's choice, not the open job's
     if (jobSaveDialog_->withFuses()) {
         const uint8_t before[3] = {app_.profile.fuseLowDefault, app_.profile.fuseHighDefault,
                                    app_.profile.fuseExtDefault};

@@ -92,7 +92,7 @@ std::optional<PasswordHash> ParsePasswordHash(const std::string& stored)
     if (!ParseSerialNumber(parts[1], h.n) || !ParseSerialNumber(parts[2], h.r) || !ParseSerialNumber(parts[3], h.p))
         return std::nullopt;
     const bool powerOfTwo = h.n >= 2 && (h.n & (h.n - 1)) == 0;
-    if (!powerOfTwo || h.n < (1u << 14) || h.n > (1u << 18) || h.r < 1 || h.r > 8 || h.p < 1 || h.p > 2)
+    if (!powerOfTwo || h.n < (1u << 14) || h.n > (1u << 17) || h.r < 1 || h.r > 8 || h.p < 1 || h.p > 2)
         return std::nullopt;
     if (!FromHex(parts[4], h.salt) || !FromHex(parts[5], h.key) || h.salt.size() < 8 || h.key.size() != kKeyBytes)
         return std::nullopt;
@@ -474,6 +474,12 @@ bool OpenJob(AppState& app, ProductionOptions& production, const std::string& pa
     app.settings.deviceIndex = chip.deviceIndex;
     app.profile = profile;
     app.profileLoaded = true;
+    // The fuse dialog shows what the job writes.
+    if (parsed.fuses) {
+        app.profile.fuseLow = (*parsed.fuses)[0];
+        app.profile.fuseHigh = (*parsed.fuses)[1];
+        app.profile.fuseExt = (*parsed.fuses)[2];
+    }
     app.status->SetChipLine(ChipLine(app.profile, ChipLineStyle::AfterChange));
     ClearImages(app.buffer, app.profile, ClearSelector::All);
     std::copy(parsed.flash.begin(), parsed.flash.begin() + UsedFlash(profile), app.buffer.flash.begin());

@@ -169,6 +169,7 @@ TEST(OperatorMode, TheFileMenuSavesAndOpensJobs)
         Control<QLineEdit>(dialog, kJobPasswordAgainId)->setText(QStringLiteral("other"));
         EXPECT_FALSE(Control<QWidget>(dialog, 1)->isEnabled());
         Control<QLineEdit>(dialog, kJobPasswordAgainId)->setText(QString::fromUtf8(kPassword));
+        Control<QAbstractButton>(dialog, kJobFusesId)->click();  // the fuse dialog's values go in
         test::Click(dialog, 1);
     });
     rig.hand.Then(test::ChooseFile(rig.dir.File("sample.mjob")));
@@ -176,6 +177,8 @@ TEST(OperatorMode, TheFileMenuSavesAndOpensJobs)
     const std::string text = test::ReadFile(rig.dir.File("sample.mjob"));
     ASSERT_NE(text.find("Name=样机\nChip=ATMEL/ATMEGA8"), std::string::npos) << text;
     EXPECT_NE(text.find("Operator=1\n"), std::string::npos);
+    EXPECT_NE(text.find("[FUSES]\nLow=0xE1\nHigh=0xD9\nExtended=0xFF\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find(kPassword), std::string::npos);
 
     std::string edited = text;
     edited.replace(edited.find("Operator=1"), 10, "Operator=0");
@@ -193,6 +196,7 @@ TEST(OperatorMode, TheFileMenuSavesAndOpensJobs)
     rig.window->MenuAction(kMenuOpenJob)->trigger();
     EXPECT_TRUE(rig.window->operatorMode());  // the job says Operator=1
     EXPECT_FALSE(rig.app->job.id.empty());
+    EXPECT_TRUE(rig.app->job.fuses.has_value());
 }
 
 // The English operator view, for the README.

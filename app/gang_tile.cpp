@@ -174,6 +174,7 @@ bool GangTile::Start(Mode mode, const GangJob& job)
     app.settings = job.settings;
     app.buffer = job.buffer;
     app.file = job.file;
+    app.job = job.activeJob;
     production_ = job.production;
     selectedChip_ = QString::fromUtf8(job.profile.manufacturer) + QLatin1Char('/') + QString::fromUtf8(job.profile.deviceName);
     sinks_->Reset();

@@ -34,6 +34,7 @@ struct GangJob {
     DataBuffer buffer;
     ProgramFileState file;
     ProductionOptions production;
+    ActiveJob activeJob;  // the job's id for the log, its fuse and lock bytes
 };
 
 class GangTile : public QFrame {

@@ -131,7 +131,9 @@ void GangView::Open()
 bool GangView::MakeJob(GangJob& job, bool programs)
 {
     const AppState& app = main_.app();
-    if (std::string why; !ReadProductionOptions(app.paths.settingsFile, job.production, why)) {
+    if (jobProduction_ && !app.job.id.empty()) {
+        job.production = *jobProduction_;
+    } else if (std::string why; !ReadProductionOptions(app.paths.settingsFile, job.production, why)) {
         info_->setText(Tr(Report(ReportCode::SettingsProblem, {ReportArg::Own(why)})));
         return false;
     }
@@ -149,6 +151,7 @@ bool GangView::MakeJob(GangJob& job, bool programs)
     job.settings = app.settings;
     job.buffer = app.buffer;
     job.file = app.file;  // the log names the file it wrote
+    job.activeJob = app.job;
     return true;
 }
 
@@ -247,6 +250,7 @@ GangView* OfferGangView(MainWindow& window, const ProgrammerOptions& options)
     if (ports.size() < 2)
         return nullptr;
     auto* view = new GangView(window.station(), options, ports, &window);
+    view->UseJobProduction(&window.production());
     auto* item = new QAction(Tr("多路烧录..."), &window);
     item->setObjectName(QStringLiteral("menuGang"));
     QAction* station = window.MenuAction(kMenuStation);

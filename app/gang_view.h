@@ -38,6 +38,9 @@ public:
     const std::vector<GangTile*>& tiles() const { return tiles_; }
     const GangTotals& totals() const { return totals_; }
     QString totalsText() const;
+    // With a job open, its production settings (the window's) replace
+    // those of setup.ini.
+    void UseJobProduction(const ProductionOptions* production) { jobProduction_ = production; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -51,6 +54,7 @@ private:
     void TileIdle();
 
     Station& main_;
+    const ProductionOptions* jobProduction_ = nullptr;
     ProgrammerOptions options_;
     std::vector<std::string> ports_;
     std::vector<GangTile*> tiles_;

@@ -66,6 +66,12 @@ int Parse(const std::vector<std::string>& args, Arguments& out)
             return 0;
         } else if (a == "--home") {
             out.home = true;
+        } else if (a == "--job") {
+            if (i + 1 >= args.size())
+                return usageError("--job needs a value");
+            out.window.job = args[++i];
+        } else if (a == "--operator") {
+            out.window.operatorMode = true;
         } else if (a.rfind("--", 0) == 0) {
             return usageError("unknown option " + a);
         } else {
@@ -76,6 +82,10 @@ int Parse(const std::vector<std::string>& args, Arguments& out)
         return usageError(why);
     if (out.files.size() > 1)
         return usageError("one file at a time");
+    if (out.window.operatorMode && !out.window.job)
+        return usageError("--operator needs the job to run: --job FILE");
+    if (out.window.job && !out.files.empty())
+        return usageError("--job brings its own images; a program file is not loaded beside it");
     return -1;
 }
 
@@ -105,6 +115,8 @@ int main(int argc, char** argv)
     // A file named relative to where the user was stays findable.
     for (std::string& file : args.files)
         file = std::filesystem::absolute(file).string();
+    if (args.window.job)
+        args.window.job = std::filesystem::absolute(*args.window.job).string();
     // The desktop menu gives no useful working folder: --home works in the
     // user's, and the file dialogs start there.
     const DataFolder folder = FindDataFolder(".", DataFolderEnvOfProcess(), args.home);
@@ -139,6 +151,12 @@ int main(int argc, char** argv)
     if (!window->Start(args.window, error)) {
         std::fprintf(stderr, "morsk: %s\n", error.c_str());
         return 2;
+    }
+    // A station meant for an operator does not open as the engineer's
+    // when its job was refused (the box said why).
+    if (args.window.operatorMode && !window->operatorMode()) {
+        std::fprintf(stderr, "morsk: %s was not opened; operator mode needs it\n", args.window.job->c_str());
+        return 1;
     }
     if (!args.files.empty())
         window->LoadFile(args.files.front());

@@ -36,6 +36,7 @@
 #include "production_dialog.h"
 #include "chip_watch.h"
 #include "gang_view.h"
+#include "job_dialogs.h"
 
 namespace morsk {
 namespace {
@@ -81,7 +82,8 @@ struct MenuSpec {
     std::vector<MenuItem> items;
 };
 const MenuSpec kMenus[] = {
-    {"文件", {{"载入文件", 32771}, {"保存文件", 32781}, {nullptr, 0}, {"备份器件", kMenuBackup},
+    {"文件", {{"载入文件", 32771}, {"保存文件", 32781}, {nullptr, 0}, {"打开工程...", kMenuOpenJob},
+              {"保存工程...", kMenuSaveJob}, {nullptr, 0}, {"备份器件", kMenuBackup},
               {"恢复器件", kMenuRestore}, {nullptr, 0}, {"最近打开的项目", 32783}, {nullptr, 0}, {"退出", 32772}}},
     {"数据缓冲区", {{"编辑", 32773}, {nullptr, 0}, {"清除缓冲区", 32775}, {nullptr, 0}, {"以文本保存", 32776}}},
     {"器件", {{"选择器件", 32777}, {"识别器件", kMenuIdentify}, {nullptr, 0}, {"器件配置字", 32780}}},
@@ -150,6 +152,8 @@ MainWindow::MainWindow(Station& station, QWidget* parent)
       bufferEditor_(new BufferEditorDialog(this)),
       productionDialog_(new ProductionDialog(this))
 {
+    jobSaveDialog_ = new JobSaveDialog(this);
+    passwordDialog_ = new PasswordDialog(this);
     setObjectName(QStringLiteral("mainWindow"));
     setWindowFlags(Qt::Window | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     setAcceptDrops(true);
@@ -197,6 +201,7 @@ void MainWindow::BuildLayout()
     auto* bar = new QMenuBar(this);
     BuildMenu(bar);
     outer->setMenuBar(bar);
+    BuildOperatorBar(outer);
 
     // Top row: the two image buttons, then the chip and file lines.
     auto* top = new QHBoxLayout;
@@ -317,8 +322,10 @@ void MainWindow::Connect()
     onClick(1037, [this] {
         if (!ReadyToProgram(SequencePrograms(app_.settings.autoSequence)))
             return;
-        RunProduction("auto: " + AutoStepNames(app_.settings.autoSequence),
-                      [this](ProductionRun& run) { return RunNumberedAuto(run, app_, link_); });
+        const bool ok = RunProduction("auto: " + AutoStepNames(app_.settings.autoSequence),
+                                      [this](ProductionRun& run) { return RunNumberedAuto(run, app_, link_); });
+        if (operator_)
+            ShowOperatorResult(ok);
     });
     onClick(1025, [this] {
         if (!ReadyToProgram(true))
@@ -369,6 +376,8 @@ void MainWindow::Connect()
     onMenu(1018, [this] { EditAutoSequence(); });
     onMenu(32780, [this] { OpenFuseDialog(); });
     onMenu(32784, [this] { aboutDialog_->exec(); });
+    onMenu(kMenuOpenJob, [this] { OpenJobFromDialog(); });
+    onMenu(kMenuSaveJob, [this] { SaveJobFromDialog(); });
 }
 
 bool MainWindow::Start(const WindowOptions& options, std::string& error)
@@ -377,6 +386,7 @@ bool MainWindow::Start(const WindowOptions& options, std::string& error)
     QString caption = QString::fromUtf8(kWindowCaption);
     if (options.programmer.simulate)
         caption += Tr(" (模拟)");
+    caption_ = caption;
     setWindowTitle(caption);
     app_.AttachUi(this, this, this, this);
     app_.explainLinkFailures = true;
@@ -391,6 +401,8 @@ bool MainWindow::Start(const WindowOptions& options, std::string& error)
     if (!station_.StartProgrammer(options.programmer, error))
         return false;
     OfferGangView(*this, options.programmer);  // several programmers: the gang view
+    if (options.job)
+        OpenJobFile(*options.job, options.operatorMode);
     return true;
 }
 
@@ -412,6 +424,7 @@ bool MainWindow::RunOperation(const std::function<bool()>& operation)
         cancel->setEnabled(false);
         busy_.LetThrough(nullptr);
     }
+    RefreshJob();
     return ok;
 }
 
@@ -425,6 +438,7 @@ void MainWindow::ChooseDevice()
         return;
     ChangeChip(app_, deviceDialog_->model().chosenManufacturer(), deviceDialog_->model().chosenDevice());
     station_.session().SelectedChipChanged();
+    RefreshJob();
 }
 
 void MainWindow::EditOptions()
@@ -448,6 +462,8 @@ void MainWindow::EditAutoSequence()
         return;
     SetAutoSequence(app_.settings, autoEditor_->sequence());
     SaidIfNotSaved(app_, SaveAutoSequence(app_.paths, app_.settings));
+    app_.job = {};  // no longer the job's sequence
+    RefreshJob();
 }
 
 void MainWindow::LoadFileFromDialog()
@@ -474,6 +490,7 @@ void MainWindow::LoadAsked(const std::string& path)
         return;
     app_.Say({ReportCode::FileLoaded, {app_.file.fileName}});
     Remember(path);
+    RefreshJob();
 }
 
 // --- sinks ---------------------------------------------------------------
@@ -521,6 +538,7 @@ void MainWindow::SetOperationsEnabled(bool enabled)
     OnWindowThread([this, enabled] {
         for (int id : kOperationButtons)
             Control<QPushButton>(this, id)->setEnabled(enabled);
+        KeepOperatorLock();
     });
 }
 
@@ -604,14 +622,14 @@ void MainWindow::reject()
 void MainWindow::dragEnterEvent(QDragEnterEvent* event)
 {
     const QList<QUrl> urls = event->mimeData()->urls();
-    if (!busy_.busy() && !stationMode() && urls.size() == 1 && urls.first().isLocalFile())
+    if (!busy_.busy() && !stationMode() && !operator_ && urls.size() == 1 && urls.first().isLocalFile())
         event->acceptProposedAction();
 }
 
 void MainWindow::dropEvent(QDropEvent* event)
 {
     const QList<QUrl> urls = event->mimeData()->urls();
-    if (busy_.busy() || stationMode() || urls.size() != 1 || !urls.first().isLocalFile())
+    if (busy_.busy() || stationMode() || operator_ || urls.size() != 1 || !urls.first().isLocalFile())
         return;
     event->acceptProposedAction();
     LoadFile(urls.first().toLocalFile().toStdString());

@@ -22,6 +22,7 @@
 #include "ui_sinks.h"
 
 class QAction;
+class QBoxLayout;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -41,6 +42,8 @@ class BufferEditorDialog;
 class DeviceDialog;
 class FuseDialog;
 class OptionsDialog;
+class JobSaveDialog;
+class PasswordDialog;
 
 inline constexpr char kWindowCaption[] = "Morsk Universal Programmer Ver1.0 - USB";
 inline constexpr char kCloseDuringRunQuestion[] = "操作正在进行中。要取消这个操作并退出吗?";
@@ -48,6 +51,7 @@ inline constexpr char kResetCountersQuestion[] = "把成功和失败计数都清
 // Before programming a buffer that nothing filled.
 inline constexpr char kBlankBufferQuestion[] = "缓冲区是空的 (全部 FF)。仍要编程吗?";
 inline constexpr char kSaveFailedText[] = "文件保存失败 !!!";
+inline constexpr char kWrongPassword[] = "密码错误, 仍在操作员模式!";
 inline constexpr char kDiscardEditsQuestion[] = "数据缓冲区已修改，还没有保存。放弃这些修改吗?";
 
 // Menu items of our own beside the original ones.
@@ -57,6 +61,8 @@ inline constexpr int kMenuIdentify = 32792;
 inline constexpr int kMenuProduction = 32793;
 inline constexpr int kMenuStation = 32794;
 inline constexpr int kMenuLanguage = 32795;
+inline constexpr int kMenuOpenJob = 32796;
+inline constexpr int kMenuSaveJob = 32797;
 inline constexpr char kLanguageNextStart[] = "重新启动后生效 / Takes effect at the next start";
 inline constexpr char kIdentifyCaption[] = "识别器件";
 
@@ -67,6 +73,9 @@ struct WindowOptions {
     // Said first in the status list (where the files are).
     std::vector<std::string> startLines;
     ProgrammerOptions programmer;
+    // --job FILE, and --operator: the job opens in operator mode.
+    std::optional<std::string> job;
+    bool operatorMode = false;
 };
 
 class MainWindow : public QDialog,
@@ -85,6 +94,19 @@ public:
 
     // Loads a program file exactly as "载入文件" does after its dialog.
     void LoadFile(const std::string& path);
+    // Opens a job as "打开工程" does after its dialog; in operator mode when
+    // asked or when the job says so. False when it was refused.
+    bool OpenJobFile(const std::string& path, bool operatorMode);
+    // Operator mode: only the job, the chip, the auto run, station mode,
+    // the result, the counters and the gang view are there.
+    bool operatorMode() const { return operator_; }
+    // Asks for the engineer password; true when operator mode was left.
+    bool LeaveOperatorModeAsked();
+    PasswordDialog& passwordDialog() { return *passwordDialog_; }
+    JobSaveDialog& jobSaveDialog() { return *jobSaveDialog_; }
+    OpenFileDialog& jobOpenDialog() { return jobOpenDialog_; }
+    SaveFileDialog& jobFileDialog() { return jobFileDialog_; }
+    const ProductionOptions& production() const { return production_; }
 
     // --- the sinks the core reports through ---------------------------
     // Callable from the operation's worker thread: each hands its values
@@ -172,6 +194,19 @@ private:
     // an empty buffer unless the user confirms it.
     bool ReadyToProgram(bool programs);
     void EditProduction();
+    // Job files and operator mode (main_window_job.cpp).
+    void OpenJobFromDialog();
+    void SaveJobFromDialog();
+    void BuildOperatorBar(QBoxLayout* outer);
+    void SetOperatorMode(bool on);
+    // Keeps what operator mode hides disabled too, after anything that
+    // enables controls (readiness, the station's end).
+    void KeepOperatorLock();
+    // The caption names the job while the program holds exactly its data;
+    // once the data changed, the production settings are setup.ini's again.
+    void RefreshJob();
+    // The large result of an auto run in operator mode.
+    void ShowOperatorResult(bool ok);
     // Kept in setup.ini; the next start shows it.
     void ChooseLanguage(Language language);
     void StationTick();
@@ -208,6 +243,19 @@ private:
     QString lastChipResult_;  // the banner of the last chip that passed or failed
     bool leaving_ = false;    // the close has been agreed to
     std::atomic<int> lastProgress_{-1};
+
+    JobSaveDialog* jobSaveDialog_;
+    PasswordDialog* passwordDialog_;
+    OpenFileDialog jobOpenDialog_{OpenFileDialog::Kind::Job};
+    SaveFileDialog jobFileDialog_{SaveFileDialog::Kind::Job};
+    QString caption_;            // without the job
+    std::string jobPasswordHash_;
+    bool jobOpen_ = false;       // production_ is the job's
+    bool operator_ = false;
+    QWidget* operatorBar_ = nullptr;
+    QLabel* jobLabel_ = nullptr;
+    std::optional<uint64_t> lastSerial_;  // of the last run, when it passed
+    std::optional<Report> lastFailure_;
 
     QListWidget* statusList_ = nullptr;
     QProgressBar* progress_ = nullptr;

@@ -103,6 +103,7 @@ void MainWindow::EditBuffer()
         QDialog::Accepted)
         return;
     TakeEditedView(app_, bufferEditor_->edited());
+    RefreshJob();
     if (bufferEditor_->clearOnChipChange() != app_.settings.clearOnChipChange ||
         bufferEditor_->clearOnLoad() != app_.settings.clearOnLoad) {
         app_.settings.clearOnChipChange = bufferEditor_->clearOnChipChange();
@@ -116,6 +117,7 @@ void MainWindow::ClearBufferFromMenu()
     if (!MayDiscardBufferEdits())
         return;
     ClearBuffer(app_);
+    RefreshJob();
 }
 
 bool MainWindow::MayDiscardBufferEdits()
@@ -135,7 +137,7 @@ void MainWindow::ResetCountersAsked()
 
 void MainWindow::ShowResetState()
 {
-    Control<QPushButton>(this, 1032)->setEnabled(app_.successCount != 0 || app_.failureCount != 0);
+    Control<QPushButton>(this, 1032)->setEnabled(!operator_ && (app_.successCount != 0 || app_.failureCount != 0));
 }
 
 }  // namespace morsk

@@ -23,7 +23,8 @@ namespace {
 // change what it writes: the buttons and the menu items.
 constexpr int kStationLocked[] = {1037, 1025, 1027, 1026, 1036, 1024, 1031, 1033, 1007, 1018, 1008};
 constexpr int kStationLockedItems[] = {32771, 32783, 32773, 32775, 32777, 32780, 1018,
-                                       kMenuBackup, kMenuRestore, kMenuIdentify, kMenuProduction};
+                                       kMenuBackup, kMenuRestore, kMenuIdentify, kMenuProduction,
+                                       kMenuOpenJob};
 
 }  // namespace
 
@@ -43,7 +44,10 @@ bool MainWindow::RunProduction(const std::string& steps, const std::function<boo
         // so that the line names it.
         if (station_.EndOperation())
             ok = false;
-        return run.Finish(ok);
+        ok = run.Finish(ok);
+        lastSerial_ = ok ? run.serial() : std::nullopt;
+        lastFailure_ = ok ? std::nullopt : std::optional<Report>(run.failure());
+        return ok;
     });
 }
 
@@ -67,6 +71,12 @@ void MainWindow::EditProduction()
     if (productionDialog_->Open(app_.paths.settingsFile, current) != QDialog::Accepted)
         return;
     production_ = productionDialog_->options();
+    if (jobOpen_) {
+        // setup.ini's settings now, not the job's.
+        app_.job = {};
+        jobOpen_ = false;
+        RefreshJob();
+    }
 }
 
 void MainWindow::ChooseLanguage(Language language)
@@ -98,6 +108,7 @@ void MainWindow::LockForStation(bool locked)
         gang->setEnabled(!locked);
     if (!locked)
         SetOperationsEnabled(ChipCommandsAllowed(app_));
+    KeepOperatorLock();
 }
 
 void MainWindow::HideStationBanner()

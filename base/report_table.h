@@ -84,6 +84,8 @@ MORSK_REPORT(FuseReadDone, Success, "读熔丝位成功: 低 0x%02X, 高 0x%02X,
 MORSK_REPORT(FuseWriteDone, Success, "写熔丝位成功: 低 0x%02X, 高 0x%02X, 扩展 0x%02X")
 MORSK_REPORT(FuseWriteStarted, Started, "写熔丝位...")
 MORSK_REPORT(FusesWritten, Success, "写熔丝位成功!")
+MORSK_REPORT(JobFusesDiffer, Failure, "熔丝位读回不符: 应为 %02X %02X %02X, 读回 %02X %02X %02X")
+MORSK_REPORT(JobLockDiffers, Failure, "锁定位读回不符: 应为 %02X, 读回 %02X")
 
 // --- the auto run ----------------------------------------------------------
 MORSK_REPORT(AutoDone, Success, "自动已完成!")
@@ -139,4 +141,11 @@ MORSK_REPORT(BufferBeyondChip, Neutral, "注意: 缓冲区中的数据超出了�
 MORSK_REPORT(SettingsNotSaved, Failure, "设置未能保存到 setup.ini!")
 MORSK_REPORT(SettingsProblem, Neutral, "setup.ini: %s")
 MORSK_REPORT(Note, Neutral, "%s")
+MORSK_REPORT(JobOpened, Success, "已打开工程: %s (%s)")
+MORSK_REPORT(JobSaved, Success, "已保存工程: %s (%s)")
+MORSK_REPORT(JobRefused, Failure, "工程文件不能使用: %s: %s")
+MORSK_REPORT(JobLeft, Neutral, "缓冲区、器件或步骤已改变, 不再是工程的数据")
+MORSK_REPORT(OperatorNeedsPassword, Failure, "此工程没有工程师密码, 不能进入操作员模式")
+MORSK_REPORT(OperatorModeOn, Neutral, "操作员模式")
+MORSK_REPORT(OperatorModeOff, Neutral, "已离开操作员模式")
 // clang-format on

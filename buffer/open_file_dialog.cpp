@@ -43,6 +43,11 @@ QStringList BackupFileNameFilters()
     return {Tr("器件备份(*.HEX) (*.[Hh][Ee][Xx])"), Tr("所有文件(*.*) (*)")};
 }
 
+QStringList JobFileNameFilters()
+{
+    return {Tr("工程文件(*.MJOB) (*.[Mm][Jj][Oo][Bb])"), Tr("所有文件(*.*) (*)")};
+}
+
 OpenFileDialog::OpenFileDialog(Kind kind) : kind_(kind) {}
 OpenFileDialog::~OpenFileDialog() = default;
 
@@ -51,8 +56,11 @@ std::optional<std::string> OpenFileDialog::Choose(QWidget* parent)
     if (!dialog_) {
         dialog_ = std::make_unique<QFileDialog>(parent);
         const bool backup = kind_ == Kind::Backup;
-        dialog_->setObjectName(backup ? QStringLiteral("restoreDialog") : QStringLiteral("openFileDialog"));
-        dialog_->setWindowTitle(backup ? Tr("恢复器件") : Tr("打开"));
+        const bool job = kind_ == Kind::Job;
+        dialog_->setObjectName(backup ? QStringLiteral("restoreDialog")
+                               : job  ? QStringLiteral("openJobDialog")
+                                      : QStringLiteral("openFileDialog"));
+        dialog_->setWindowTitle(backup ? Tr("恢复器件") : job ? Tr("打开工程") : Tr("打开"));
         dialog_->setAcceptMode(QFileDialog::AcceptOpen);
         dialog_->setFileMode(QFileDialog::ExistingFile);
         dialog_->setDefaultSuffix(QString::fromUtf8(kProgramFileDefaultExtension));
@@ -61,7 +69,7 @@ std::optional<std::string> OpenFileDialog::Choose(QWidget* parent)
         dialog_->setOption(QFileDialog::DontUseNativeDialog);
         dialog_->setOption(QFileDialog::HideNameFilterDetails);
         dialog_->setOption(QFileDialog::ReadOnly);
-        dialog_->setNameFilters(backup ? BackupFileNameFilters() : ProgramFileNameFilters());
+        dialog_->setNameFilters(backup ? BackupFileNameFilters() : job ? JobFileNameFilters() : ProgramFileNameFilters());
     }
     if (dialog_->exec() != QDialog::Accepted || dialog_->selectedFiles().isEmpty())
         return std::nullopt;
@@ -78,8 +86,8 @@ std::optional<std::string> SaveFileDialog::Choose(QWidget* parent, const std::st
 {
     if (!dialog_) {
         dialog_ = std::make_unique<QFileDialog>(parent);
-        static const char* const kNames[] = {"saveFileDialog", "saveTextDialog", "backupDialog"};
-        static const char* const kTitles[] = {"保存文件", "以文本保存", "备份器件"};
+        static const char* const kNames[] = {"saveFileDialog", "saveTextDialog", "backupDialog", "saveJobDialog"};
+        static const char* const kTitles[] = {"保存文件", "以文本保存", "备份器件", "保存工程"};
         dialog_->setObjectName(QString::fromUtf8(kNames[static_cast<int>(kind_)]));
         dialog_->setWindowTitle(Tr(kTitles[static_cast<int>(kind_)]));
         dialog_->setAcceptMode(QFileDialog::AcceptSave);
@@ -90,6 +98,8 @@ std::optional<std::string> SaveFileDialog::Choose(QWidget* parent, const std::st
             dialog_->setNameFilters({Tr("文本文件(*.TXT) (*.[Tt][Xx][Tt])"), Tr("所有文件(*.*) (*)")});
         } else if (kind_ == Kind::Backup) {
             dialog_->setNameFilters(BackupFileNameFilters());
+        } else if (kind_ == Kind::Job) {
+            dialog_->setNameFilters(JobFileNameFilters());
         } else {
             // What can be written back: BIN, Intel HEX and EEPROM HEX.
             const QStringList all = ProgramFileNameFilters();

@@ -20,11 +20,13 @@ QStringList ProgramFileNameFilters();
 
 // The filters of a whole-chip backup: Intel HEX, or any file.
 QStringList BackupFileNameFilters();
+// Job files (.mjob), or any file.
+QStringList JobFileNameFilters();
 
 class OpenFileDialog {
 public:
     // ProgramFile: "载入文件"; Backup: "恢复器件".
-    enum class Kind { ProgramFile, Backup };
+    enum class Kind { ProgramFile, Backup, Job };
     explicit OpenFileDialog(Kind kind = Kind::ProgramFile);
     ~OpenFileDialog();
 
@@ -43,7 +45,7 @@ private:
 // asking before it overwrites a file.
 class SaveFileDialog {
 public:
-    enum class Kind { ProgramFile, Text, Backup };
+    enum class Kind { ProgramFile, Text, Backup, Job };
     explicit SaveFileDialog(Kind kind);
     ~SaveFileDialog();
 

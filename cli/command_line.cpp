@@ -87,6 +87,57 @@ const std::vector<CliOption>& CliOptions()
          }},
         {{"--log", "FILE", "append one CSV line per run to FILE (also [LOG] File= in setup.ini)", File},
          [](Options& o, const std::string& v) { return Set(o.logFile, v); }},
+        {{"--job", "FILE",
+          "take chip, images, fuse and lock bytes, auto sequence, serial numbers and log from the job file "
+          "FILE (.mjob); refused with --load, --chip, fuses-write and restore",
+          File},
+         [](Options& o, const std::string& v) { return Set(o.job, v); }},
+        {{"--job-name", "NAME", "job-save: the job's name (the file's name otherwise)"},
+         [](Options& o, const std::string& v) {
+             o.jobSave.name = v;
+             o.jobSaveOptionGiven = true;
+             return std::string();
+         }},
+        {{"--job-password-file", "FILE",
+          "job-save: the engineer password (its first line) that leaves operator mode, from FILE or - for "
+          "standard input; stored as a salted scrypt hash",
+          File},
+         [](Options& o, const std::string& v) {
+             o.jobSave.passwordFile = v;
+             o.jobSaveOptionGiven = true;
+             return std::string();
+         }},
+        {{"--job-fuses", "LL:HH:EE",
+          "job-save: fuse bytes the job's auto run writes and reads back after programming (AVR)"},
+         [](Options& o, const std::string& v) {
+             std::array<uint8_t, 3> bytes{};
+             size_t start = 0;
+             for (size_t i = 0; i < 3; ++i) {
+                 const size_t end = i < 2 ? v.find(':', start) : v.size();
+                 if (end == std::string::npos || !ParseHexByte(v.substr(start, end - start), bytes[i]))
+                     return std::string("--job-fuses takes three hexadecimal bytes LL:HH:EE");
+                 start = end + 1;
+             }
+             o.jobSave.fuses = bytes;
+             o.jobSaveOptionGiven = true;
+             return std::string();
+         }},
+        {{"--job-lock", "LB", "job-save: the lock byte the job's auto run writes last and reads back (AVR)"},
+         [](Options& o, const std::string& v) {
+             uint8_t lock = 0;
+             if (!ParseHexByte(v, lock))
+                 return std::string("--job-lock takes a hexadecimal byte");
+             o.jobSave.lock = lock;
+             o.jobSaveOptionGiven = true;
+             return std::string();
+         }},
+        {{"--operator", nullptr,
+          "job-save: the job opens the window in operator mode (needs --job-password-file)"},
+         [](Options& o, const std::string&) {
+             o.jobSave.operatorMode = true;
+             o.jobSaveOptionGiven = true;
+             return std::string();
+         }},
         {{"--force", nullptr,
           "write fuses (fuses-write) or restore a backup even where the change can lock the chip out "
           "(RSTDISBL, DWEN, SPIEN, an external clock, a lock byte that protects the memories)"},
@@ -158,7 +209,7 @@ const std::string& UsageText()
 
 std::string CommandWithoutImage(const Options& options, const char* autoSequence)
 {
-    bool loaded = !options.loads.empty() || options.blankImage;
+    bool loaded = !options.loads.empty() || options.blankImage || options.job;
     for (const std::vector<std::string>& cmd : options.commands) {
         if (cmd[0] == "read")
             loaded = true;
@@ -234,6 +285,25 @@ int ParseCommandLine(const std::vector<std::string>& args, Options& options, std
     }
     if (options.commands.empty())
         return Usage("no command given");
+    if (options.job) {
+        // The job is what the engineer made: an operator's call cannot
+        // change its chip, images or fuses.
+        const auto refused = std::find_if(options.commands.begin(), options.commands.end(), [](const auto& c) {
+            return c[0] == "fuses-write" || c[0] == "restore" || c[0] == "job-save";
+        });
+        if (!options.loads.empty())
+            return Usage("--job: the job's images cannot be changed; --load is refused");
+        if (options.chip || options.chipAuto)
+            return Usage("--job: the job's chip cannot be changed; --chip is refused");
+        if (refused != options.commands.end())
+            return Usage("--job: " + (*refused)[0] + " would change the job's data and is refused");
+    }
+    const bool saving = std::any_of(options.commands.begin(), options.commands.end(),
+                                    [](const auto& c) { return c[0] == "job-save"; });
+    if (options.jobSaveOptionGiven && !saving)
+        return Usage("--job-name, --job-password-file, --job-fuses, --job-lock and --operator belong to job-save");
+    if (saving && options.jobSave.operatorMode && !options.jobSave.passwordFile)
+        return Usage("--operator: a job for operator mode needs an engineer password (--job-password-file)");
     if (options.noSerial && options.serialNext)
         return Usage("--serial-next and --no-serial contradict each other");
     if (options.commands.size() > 1 &&

@@ -42,6 +42,11 @@ struct Options {
     std::optional<uint64_t> serialNext;
     bool noSerial = false;
     std::optional<std::string> logFile;
+    // --job FILE: everything the run needs comes from the job; what would
+    // change its data (--load, --chip, fuses-write, restore) is refused.
+    std::optional<std::string> job;
+    JobSaveOptions jobSave;
+    bool jobSaveOptionGiven = false;
     // Chinese unless --lang en: scripts parse the Chinese lines.
     Language language = Language::Chinese;
     std::vector<std::vector<std::string>> commands;

@@ -1,6 +1,9 @@
 #include "commands.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 
 #include "auto_sequence.h"
 #include "chip_watch.h"
@@ -8,6 +11,8 @@
 #include "fuse_model.h"
 #include "fuse_transfer.h"
 #include "identify.h"
+#include "job_file.h"
+#include "lockout_bits.h"
 #include "program_file_saver.h"
 #include "port_lock.h"
 #include "programmer_ports.h"
@@ -212,6 +217,87 @@ bool WriteFuses(Context& c, const Arguments& a)
     if (!FuseOutcome(c, WriteFuseBytes(p, c.station.link(), &id), id, ReportCode::FuseWriteFailed))
         return false;
     std::printf("fuses written: %02X %02X %02X\n", p.fuseLow, p.fuseHigh, p.fuseExt);
+    return true;
+}
+
+// The first line of the password file, or of standard input for "-".
+bool ReadPassword(const std::string& source, std::string& password, std::string& why)
+{
+    FilePtr owned(source == "-" ? nullptr : std::fopen(source.c_str(), "rb"));
+    std::FILE* in = source == "-" ? stdin : owned.get();
+    if (!in) {
+        why = source + ": " + std::strerror(errno);
+        return false;
+    }
+    password.clear();
+    for (int ch; (ch = std::fgetc(in)) != EOF && ch != '\n';)
+        if (password.size() < 1024)
+            password += static_cast<char>(ch);
+    if (!password.empty() && password.back() == '\r')
+        password.pop_back();
+    if (password.empty()) {
+        why = source + ": no password in its first line";
+        return false;
+    }
+    return true;
+}
+
+bool SaveJob(Context& c, const Arguments& a)
+{
+    AppState& app = c.app();
+    const JobSaveOptions& o = *c.jobSave;
+    JobFile job;
+    std::string reason;
+    if (!JobFromState(app, c.production, job, reason)) {
+        std::fprintf(stderr, "morsk-cli: %s not written: %s\n", a[0].c_str(), Translate(reason).c_str());
+        return false;
+    }
+    job.name = o.name.empty() ? std::filesystem::path(a[0]).stem().string() : o.name;
+    job.operatorMode = o.operatorMode;
+    job.fuses = o.fuses;
+    job.lock = o.lock;
+    if (job.fuses && !HasFuseBytes(app.profile)) {
+        app.Say(ReportCode::NoFuses);
+        return false;
+    }
+    if (job.fuses) {
+        // Every chip of the job would get them: the same guard as fuses-write.
+        const uint8_t before[3] = {app.profile.fuseLowDefault, app.profile.fuseHighDefault, app.profile.fuseExtDefault};
+        const uint8_t after[3] = {(*job.fuses)[0], (*job.fuses)[1], (*job.fuses)[2]};
+        if (const std::vector<FuseRisk> risks = RiskyFuseChanges(app.profile.deviceName, before, after);
+            !risks.empty() && !c.force) {
+            std::fprintf(stderr,
+                         "morsk-cli: %s not written: its fuses would %s, after which this programmer may no "
+                         "longer reach the chips; add --force to save it anyway\n",
+                         a[0].c_str(), EnglishRisks(risks).c_str());
+            return false;
+        }
+    }
+    if (o.passwordFile) {
+        std::string password, why;
+        if (!ReadPassword(*o.passwordFile, password, why)) {
+            std::fprintf(stderr, "morsk-cli: %s\n", why.c_str());
+            return false;
+        }
+        job.passwordHash = HashPassword(password);
+        if (job.passwordHash.empty()) {
+            std::fprintf(stderr, "morsk-cli: the password could not be hashed\n");
+            return false;
+        }
+    }
+    std::string id;
+    ChipProfile checked;
+    ChipIndexes chip;
+    // What is saved must open again: the same checks as an opened job.
+    if (!CheckJobChip(job, app.paths.deviceList, checked, chip, reason)) {
+        std::fprintf(stderr, "morsk-cli: %s not written: %s\n", a[0].c_str(), Translate(reason).c_str());
+        return false;
+    }
+    if (!WriteJobFile(a[0], job, id, reason)) {
+        std::fprintf(stderr, "morsk-cli: %s\n", Translate(reason).c_str());
+        return false;
+    }
+    app.Say({ReportCode::JobSaved, {a[0], id}});
     return true;
 }
 
@@ -420,6 +506,14 @@ const std::vector<CommandSpec>& CommandSpecs()
          .argumentNames = "FILE",
          .help = "write the images to FILE: .bin the used flash bytes, .hex the flash image and .eep the "
                  "EEPROM image as Intel HEX; refused for a memory the chip does not have",
+         .argumentCompletion = File},
+        {.name = "job-save",
+         .arguments = 1,
+         .run = SaveJob,
+         .argumentNames = "FILE",
+         .help = "write a job file (.mjob) of the selected chip, the loaded images, the auto sequence and the "
+                 "[SERIAL] and [LOG] settings, with the --job-... options; its id (12 hex digits of its "
+                 "SHA-256) is printed",
          .argumentCompletion = File},
         {.name = "backup",
          .arguments = 1,

@@ -3,7 +3,10 @@
 // runs), used by the parser and by main alike.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +19,18 @@ namespace morsk::cli {
 
 using Arguments = std::vector<std::string>;
 
+// What job-save puts into the job beside the chip, the images and the
+// production settings.
+struct JobSaveOptions {
+    std::string name;  // the file's stem when empty
+    // The engineer password's first line is read from here ("-": standard
+    // input), never from the command line, where other users see it.
+    std::optional<std::string> passwordFile;
+    std::optional<std::array<uint8_t, 3>> fuses;
+    std::optional<uint8_t> lock;
+    bool operatorMode = false;
+};
+
 // What a command works with while it runs.
 struct Context {
     Station& station;
@@ -24,6 +39,7 @@ struct Context {
     ProductionOptions& production;
     ProductionRun* run;  // the call's run; null for watch, which runs one per chip
     DeviceFilter port = {};  // --port: programmers lists only that one
+    const JobSaveOptions* jobSave = nullptr;
     // The chips a watch ran, for the totals of several programmers.
     unsigned long passed = 0;
     unsigned long failed = 0;

@@ -1,4 +1,5 @@
 #include "gang.h"
+#include "job_file.h"
 
 #include <atomic>
 #include <memory>
@@ -78,6 +79,16 @@ bool PreparePort(Station& station, ConsoleUi& ui, const Port& port, const Option
     }
     if (options.skipBlank)
         app.settings.skipBlank = true;
+    // The production settings came from the job in main already, with the
+    // call's options over them; each port takes the rest.
+    if (options.job) {
+        ProductionOptions taken;
+        JobFile job;
+        if (std::string why; !OpenJob(app, taken, *options.job, job, why)) {
+            ui.Line("morsk-cli: " + Report(ReportCode::JobRefused, {*options.job, ReportArg::Own(why)}).Render(), stderr);
+            return false;
+        }
+    }
     if (LoadFiles(app, options.loads) >= 0)
         return false;
     ProgrammerOptions programmer = options.programmer;

@@ -3,6 +3,8 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <optional>
 #include <cstdio>
 #include <filesystem>
@@ -19,6 +21,7 @@
 #include "libusb_backend.h"
 #include "virtual_bench.h"
 #include "production_log.h"
+#include "job_file.h"
 #include "station.h"
 
 using namespace morsk;
@@ -152,6 +155,23 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "morsk-cli: %s: %s\n", app.paths.settingsFile.c_str(), Translate(why).c_str());
         return kExitUsage;
     }
+    // The job replaces the chip, the images, the sequence and the
+    // production settings of setup.ini; its id is the first line.
+    if (options.job) {
+        JobFile job;
+        std::string why;
+        if (!IsReadable(*options.job)) {
+            std::fprintf(stderr, "morsk-cli: %s\n",
+                         Report(ReportCode::JobRefused, {*options.job, std::strerror(errno)}).Render().c_str());
+            return kExitUsage;
+        }
+        if (!OpenJob(app, production, *options.job, job, why)) {
+            std::fprintf(stderr, "morsk-cli: %s\n",
+                         Report(ReportCode::JobRefused, {*options.job, ReportArg::Own(why)}).Render().c_str());
+            return kExitFailed;
+        }
+        app.Say({ReportCode::JobOpened, {job.name, app.job.id}});
+    }
     if (options.noSerial)
         production.serial.enabled = false;
     if (options.serialNext) {
@@ -242,6 +262,7 @@ int main(int argc, char** argv)
     if (drivesChip && !watching)
         run.emplace(station, production);
     Context context{station, ui, options.force, production, run ? &*run : nullptr, options.programmer.port};
+    context.jobSave = &options.jobSave;
     gStation = &station;
     CatchStopSignals();
     if (options.chipAuto) {

@@ -69,8 +69,10 @@ void TakeEditedView(AppState& app, std::span<const uint8_t> edited)
 {
     const uint32_t used = std::min<uint32_t>(UsedFlash(app.profile) + UsedEeprom(app.profile),
                                              static_cast<uint32_t>(edited.size()));
-    if (!std::equal(edited.begin(), edited.begin() + used, app.buffer.view.begin()))
+    if (!std::equal(edited.begin(), edited.begin() + used, app.buffer.view.begin())) {
         app.bufferModified = true;
+        app.job = {};
+    }
     ApplyEditedView(app.buffer, app.profile, edited);
     RefreshChecksum(app);
 }
@@ -145,6 +147,7 @@ void AttachIspClockMemory(AppState& app)
 
 void ChangeChip(AppState& app, int manufIndex, int deviceIndex)
 {
+    app.job = {};
     app.settings.manufIndex = manufIndex;
     app.settings.deviceIndex = deviceIndex;
     SaidIfNotSaved(app, SaveChipSelection(app.paths, app.settings));
@@ -211,6 +214,7 @@ LoadResult LoadFile(AppState& app, const std::string& path)
     }
     if (app.settings.clearOnLoad)
         app.buffer = std::move(cleared);
+    app.job = {};
     if (!note.empty())
         app.Say({ReportCode::Note, {ReportArg::Own(note)}});
     return result;
@@ -231,6 +235,7 @@ void ClearBuffer(AppState& app)
 
 void ShowDataFromChip(AppState& app)
 {
+    app.job = {};
     app.file = {};
     app.bufferModified = false;
     app.file.shownPath = std::string("(读自器件 ") + app.profile.deviceName + ")";
@@ -239,6 +244,7 @@ void ShowDataFromChip(AppState& app)
 
 void ShowClearedBuffer(AppState& app)
 {
+    app.job = {};
     app.file = {};
     app.bufferModified = false;
     RefreshChecksum(app);

@@ -2,6 +2,7 @@
 // main() and passed by reference. Tests build as many as they like.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -32,6 +33,18 @@ struct RunRecord {
     uint8_t signature[3] = {};
     std::optional<Report> firstFailure;  // the first report of a failure
     std::optional<Report> lastReport;
+};
+
+// The job file in use. Its id (the first 12 hex digits of the file's
+// SHA-256) is in the caption, the first line of morsk-cli and every log
+// line; empty when no job is open, or once the chip, the images or the
+// sequence were changed after it was opened.
+struct ActiveJob {
+    std::string id;
+    std::string name;
+    // Written and read back after programming in the auto run.
+    std::optional<std::array<uint8_t, 3>> fuses;
+    std::optional<uint8_t> lock;
 };
 
 struct AppState {
@@ -67,6 +80,7 @@ struct AppState {
     };
     std::optional<SerialPlace> chipSerialPlace;
     RunRecord record;
+    ActiveJob job;
 
     // A programmer that could not be started gets its reason on a line of
     // its own after ProgrammerInitFailed (the window; morsk-cli says it on

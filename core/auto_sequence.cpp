@@ -126,12 +126,18 @@ bool RunAuto(AppState& app, ProgrammerLink& link)
     // steps run after every other step, whatever the stored order.
     // A chip that failed a step is not locked: it stays readable and can
     // be programmed again.
+    // A job's fuses go in once the image is written and checked; a chip
+    // that failed keeps its fuses, as it stays unlocked.
+    if (allOk && !app.link.cancelled && app.job.fuses)
+        allOk &= JobFusesStep(app, link);
     const bool locks = std::any_of(codes.begin(), codes.end(), IsLockStep);
     if (locks && !allOk && !app.link.cancelled)
         app.Say(ReportCode::LockSkipped);
     for (const char code : codes)
         if (IsLockStep(code) && allOk && !app.link.cancelled)
             allOk &= LockChipStep(app, link, code);
+    if (allOk && !app.link.cancelled && app.job.lock)
+        allOk &= JobLockStep(app, link);
     if (app.link.cancelled) {
         ops.ReportCancelled();
         return countFailure();

@@ -1,5 +1,6 @@
 #include "chip_lock.h"
 
+#include <array>
 #include <optional>
 
 #include "auto_sequence.h"
@@ -74,6 +75,50 @@ bool LockChipStep(AppState& app, ProgrammerLink& link, char code)
     else
         app.Say(ReportCode::LockFailed);
     return locked;
+}
+
+bool JobFusesStep(AppState& app, ProgrammerLink& link)
+{
+    if (!app.job.fuses)
+        return true;
+    const std::array<uint8_t, 3> wanted = *app.job.fuses;
+    app.Say(ReportCode::FuseWriteStarted);
+    std::array<uint8_t, 3> written = wanted, readBack{};
+    bool ok = true;
+    for (size_t i = 0; i < 3; ++i)
+        ok = ok && link.WriteFuse(kFuseSelectors[i], written[i]) == 1;
+    for (size_t i = 0; i < 3; ++i)
+        ok = ok && link.ReadFuse(kFuseSelectors[i], readBack[i]) == 1;
+    if (!ok) {
+        app.Say(ReportCode::FuseWriteFailed);
+        return false;
+    }
+    if (readBack != wanted) {
+        app.Say({ReportCode::JobFusesDiffer, {wanted[0], wanted[1], wanted[2], readBack[0], readBack[1], readBack[2]}});
+        return false;
+    }
+    app.Say({ReportCode::FuseWriteDone, {wanted[0], wanted[1], wanted[2]}});
+    return true;
+}
+
+bool JobLockStep(AppState& app, ProgrammerLink& link)
+{
+    if (!app.job.lock)
+        return true;
+    const uint8_t wanted = *app.job.lock;
+    app.Say({ReportCode::LockWriteStarted, {wanted}});
+    uint8_t readBack = 0;
+    if (!link.WriteLock(wanted) || !link.ReadLock(readBack)) {
+        app.Say(ReportCode::LockWriteFailed);
+        return false;
+    }
+    // The two top bits are unused on most AVRs and read as the chip likes.
+    if ((readBack & 0x3F) != (wanted & 0x3F)) {
+        app.Say({ReportCode::JobLockDiffers, {wanted, readBack}});
+        return false;
+    }
+    app.Say(ReportCode::LockWriteDone);
+    return true;
 }
 
 }  // namespace morsk

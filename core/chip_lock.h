@@ -20,4 +20,10 @@ inline bool IsLockStep(char code) { return code == '6' || code == '7'; }
 // bits read back programmed.
 bool LockChipStep(AppState& app, ProgrammerLink& link, char code);
 
+// A job's fuse bytes and lock byte (app.job), inside the run's cycle after
+// every other step: written, then read back; true only when the chip holds
+// them. Nothing to do when the job has none.
+bool JobFusesStep(AppState& app, ProgrammerLink& link);
+bool JobLockStep(AppState& app, ProgrammerLink& link);
+
 }  // namespace morsk

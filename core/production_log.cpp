@@ -38,7 +38,7 @@ bool WriteAll(int fd, const std::string& text)
 std::string FormatLogLine(const LogEntry& e)
 {
     const std::string fields[] = {e.time, e.host, e.port, e.chip, e.signature, e.file,
-                                  e.checksum, e.steps, e.result, e.serial, std::to_string(e.durationMs), e.code};
+                                  e.checksum, e.steps, e.result, e.serial, std::to_string(e.durationMs), e.code, e.job};
     std::string line;
     for (const std::string& f : fields)
         line += (line.empty() ? "" : ",") + Field(f);

@@ -24,10 +24,12 @@ struct LogEntry {
     // ok, or the name of the failure's report code (no_chip, wrong_chip,
     // verify_failed, cancelled, ...): for scripts, in every language.
     std::string code;
+    // The job file's id (12 hex digits); empty when the run had no job.
+    std::string job;
 };
 
 inline constexpr char kLogHeader[] =
-    "time,host,port,chip,signature,file,checksum,steps,result,serial,duration_ms,code";
+    "time,host,port,chip,signature,file,checksum,steps,result,serial,duration_ms,code,job";
 
 // The fields quoted where CSV needs it.
 std::string FormatLogLine(const LogEntry& entry);

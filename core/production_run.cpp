@@ -15,6 +15,7 @@ bool ReadProductionOptions(const std::string& settingsFile, ProductionOptions& o
     if (!ReadSerialConfig(settingsFile, options.serial, error))
         return false;
     options.logFile = IniFile(settingsFile).ReadString(kLogSection, "File").value_or("");
+    options.counterSection = kSerialSection;  // a job's own counter no longer
     return true;
 }
 
@@ -85,7 +86,7 @@ bool ProductionRun::TakeSerial()
         app.Say(ReportCode::NothingWritten);
         return false;
     }
-    if (std::string error; options_.sharedCounter && !SerialCounter(app.paths.settingsFile).Reserve(config, number, error)) {
+    if (std::string error; options_.sharedCounter && !SerialCounter(app.paths.settingsFile, options_.counterSection).Reserve(config, number, error)) {
         app.Say({ReportCode::NoSerialNumber, {ReportArg::Own(error)}});
         app.Say(ReportCode::NothingWritten);
         return false;
@@ -158,7 +159,7 @@ bool ProductionRun::Finish(bool ok)
                 options_.serial.next = *number_ + options_.serial.step;
         } else {
             std::string error;
-            if (options_.sharedCounter && !SerialCounter(app.paths.settingsFile).GiveBack(options_.serial, *number_, error))
+            if (options_.sharedCounter && !SerialCounter(app.paths.settingsFile, options_.counterSection).GiveBack(options_.serial, *number_, error))
                 app.Say({ReportCode::SerialNotReturned, {n, ReportArg::Own(error)}});
             else
                 app.Say({ReportCode::SerialKept, {n}});
@@ -180,6 +181,7 @@ bool ProductionRun::Finish(bool ok)
     e.result = ok ? "ok" : failure_.Render();
     e.code = ok ? "ok" : failure_.Cause().name();
     e.serial = serialText;
+    e.job = app.job.id;
     e.durationMs = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start_).count();
     std::string error;
     if (!AppendLogLine(options_.logFile, e, error)) {

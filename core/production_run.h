@@ -19,6 +19,9 @@ struct ProductionOptions {
     // one call (--serial-next); the stored counter is not touched.
     bool sharedCounter = true;
     std::string logFile;  // empty: no log
+    // The section of setup.ini that holds the counter: [SERIAL], or for a
+    // job one of its own, so that each job counts from its own start.
+    std::string counterSection = kSerialSection;
 };
 
 inline constexpr char kLogSection[] = "LOG";

@@ -42,6 +42,11 @@ const std::vector<OptionSpec>& WindowOptionSpecs()
         {"--home", nullptr,
          "work in ~/.morsk (or $MORSK_HOME) even where the current folder has a Device.csv or setup.ini; "
          "the desktop menu starts the window this way"},
+        {"--job", "FILE", "open the job file FILE (.mjob): chip, images, sequence, serial numbers and log",
+         ValueCompletion::File},
+        {"--operator", nullptr,
+         "with --job: operator mode, only the auto run, station mode, the result and the counters; leaving it "
+         "asks for the job's engineer password"},
         {"--help", nullptr, "print this help and exit"},
         {"--version", nullptr, "print the version and exit"},
     };

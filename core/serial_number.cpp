@@ -99,8 +99,12 @@ std::optional<SerialFormat> ParseSerialFormat(const std::string& name)
 bool ReadSerialConfig(const std::string& settingsFile, SerialConfig& config, std::string& error)
 {
     const IniFile ini(settingsFile);
+    return ReadSerialConfig([&ini](const char* key) { return ini.ReadString(kSerialSection, key); }, config, error);
+}
+
+bool ReadSerialConfig(const SerialKeyReader& read, SerialConfig& config, std::string& error)
+{
     SerialConfig c;
-    const auto read = [&](const char* key) { return ini.ReadString(kSerialSection, key); };
     c.enabled = read("Enabled").value_or("0") == "1";
     const std::string memory = read("Memory").value_or("FLASH");
     if (memory == "FLASH" || memory == "EEPROM") {
@@ -244,16 +248,16 @@ bool SerialCounter::Reserve(const SerialConfig& config, uint64_t& number, std::s
     const IniFile ini(settingsFile_);
     return ini.Update(
         [&](std::vector<IniFile::Change>& changes, std::string& why) {
-            std::vector<uint64_t> returned = ParseList(ini.ReadString(kSerialSection, "Returned").value_or(""));
+            std::vector<uint64_t> returned = ParseList(ini.ReadString(section_, "Returned").value_or(""));
             if (!returned.empty()) {
                 const auto lowest = std::min_element(returned.begin(), returned.end());
                 number = *lowest;
                 returned.erase(lowest);
-                changes.push_back({kSerialSection, "Returned", JoinList(returned)});
+                changes.push_back({section_, "Returned", JoinList(returned)});
                 return true;
             }
             uint64_t next = config.next;
-            const std::optional<std::string> stored = ini.ReadString(kSerialSection, "Next");
+            const std::optional<std::string> stored = ini.ReadString(section_, "Next");
             if (stored && !ParseSerialNumber(*stored, next)) {
                 why = SerialKeyReason("Next", *stored, "不是数字");
                 return false;
@@ -262,7 +266,7 @@ bool SerialCounter::Reserve(const SerialConfig& config, uint64_t& number, std::s
                 why = std::string("[SERIAL] Next: ") + "没有剩余的号码";
                 return false;
             }
-            changes.push_back({kSerialSection, "Next", std::to_string(next + config.step)});
+            changes.push_back({section_, "Next", std::to_string(next + config.step)});
             number = next;
             return true;
         },
@@ -275,17 +279,17 @@ bool SerialCounter::GiveBack(const SerialConfig& config, uint64_t number, std::s
     return ini.Update(
         [&](std::vector<IniFile::Change>& changes, std::string&) {
             uint64_t next = 0;
-            const bool lastOne = ParseSerialNumber(ini.ReadString(kSerialSection, "Next").value_or(""), next) &&
+            const bool lastOne = ParseSerialNumber(ini.ReadString(section_, "Next").value_or(""), next) &&
                                  next >= config.step && next - config.step == number;
             if (lastOne) {
-                changes.push_back({kSerialSection, "Next", std::to_string(number)});
+                changes.push_back({section_, "Next", std::to_string(number)});
                 return true;
             }
-            std::vector<uint64_t> returned = ParseList(ini.ReadString(kSerialSection, "Returned").value_or(""));
+            std::vector<uint64_t> returned = ParseList(ini.ReadString(section_, "Returned").value_or(""));
             if (std::find(returned.begin(), returned.end(), number) == returned.end())
                 returned.push_back(number);
             std::sort(returned.begin(), returned.end());
-            changes.push_back({kSerialSection, "Returned", JoinList(returned)});
+            changes.push_back({section_, "Returned", JoinList(returned)});
             return true;
         },
         error);
@@ -293,7 +297,7 @@ bool SerialCounter::GiveBack(const SerialConfig& config, uint64_t number, std::s
 
 bool SerialCounter::ReadNext(const SerialConfig& config, uint64_t& next, std::string& error) const
 {
-    const std::optional<std::string> stored = IniFile(settingsFile_).ReadString(kSerialSection, "Next");
+    const std::optional<std::string> stored = IniFile(settingsFile_).ReadString(section_, "Next");
     if (!stored) {
         next = config.next;
         return true;

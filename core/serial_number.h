@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -44,6 +45,9 @@ bool ParseSerialNumber(const std::string& text, uint64_t& out);
 // reason, for a value that cannot be used (an unknown format, a size out
 // of 1..8, an address that is no number, enabled without an address).
 bool ReadSerialConfig(const std::string& settingsFile, SerialConfig& config, std::string& error);
+// The same from any source of the [SERIAL] keys (a job file's section).
+using SerialKeyReader = std::function<std::optional<std::string>(const char* key)>;
+bool ReadSerialConfig(const SerialKeyReader& read, SerialConfig& config, std::string& error);
 // The [SERIAL] keys the user sets, without Next and Returned: those
 // belong to the counter (SaveProductionOptions sets Next).
 std::vector<IniFile::Change> SerialConfigChanges(const SerialConfig& config);
@@ -72,7 +76,12 @@ std::vector<uint8_t> EncodeSerial(const SerialConfig& config, uint64_t number);
 // processes never get the same number.
 class SerialCounter {
 public:
-    explicit SerialCounter(std::string settingsFile) : settingsFile_(std::move(settingsFile)) {}
+    // `section`: where the counter's Next and Returned live ([SERIAL]; a
+    // job keeps a counter of its own).
+    explicit SerialCounter(std::string settingsFile, std::string section = kSerialSection)
+        : settingsFile_(std::move(settingsFile)), section_(std::move(section))
+    {
+    }
     bool Reserve(const SerialConfig& config, uint64_t& number, std::string& error);
     bool GiveBack(const SerialConfig& config, uint64_t number, std::string& error);
     // Next as the file has it now (`config.next` when the file has none).
@@ -80,6 +89,7 @@ public:
 
 private:
     std::string settingsFile_;
+    std::string section_;
 };
 
 

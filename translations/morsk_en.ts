@@ -60,6 +60,30 @@
       <translation>1 to 8 bytes</translation>
     </message>
     <message>
+      <source>: 不是 MANUF/DEVICE</source>
+      <translation>: not MANUF/DEVICE</translation>
+    </message>
+    <message>
+      <source>: 不是器件ID</source>
+      <translation>: not a signature</translation>
+    </message>
+    <message>
+      <source>: 不是字节</source>
+      <translation>: not a byte</translation>
+    </message>
+    <message>
+      <source>: 不认识的工程文件格式</source>
+      <translation>: a job file format this version does not know</translation>
+    </message>
+    <message>
+      <source>: 太长</source>
+      <translation>: too long</translation>
+    </message>
+    <message>
+      <source>: 应为 0 或 1</source>
+      <translation>: must be 0 or 1</translation>
+    </message>
+    <message>
       <source>EEPROM 0x%04X 处不一致, 效验器件失败!</source>
       <translation>EEPROM 0x%04X differs, verify failed!</translation>
     </message>
@@ -90,6 +114,14 @@
     <message>
       <source>NORDIC 器件无法通过ID区分: 请确认插座中是 %s</source>
       <translation>NORDIC chips cannot be told apart by their ID: make sure the socket holds %s</translation>
+    </message>
+    <message>
+      <source>Operator=1 但没有工程师密码</source>
+      <translation>Operator=1 but no engineer password</translation>
+    </message>
+    <message>
+      <source>Password: 不是可用的密码散列</source>
+      <translation>Password: not a usable password hash</translation>
     </message>
     <message>
       <source>Tarvel 1.0 版</source>
@@ -126,6 +158,10 @@
     <message>
       <source>不是地址</source>
       <translation>not an address</translation>
+    </message>
+    <message>
+      <source>不是工程文件 (没有 [HASH])</source>
+      <translation>not a job file (no [HASH])</translation>
     </message>
     <message>
       <source>不是所选的器件</source>
@@ -168,6 +204,10 @@
       <translation>no log</translation>
     </message>
     <message>
+      <source>两次输入的密码不一样</source>
+      <translation>The two passwords differ</translation>
+    </message>
+    <message>
       <source>中文</source>
       <translation>中文</translation>
     </message>
@@ -186,6 +226,14 @@
     <message>
       <source>作者：Morsk 开发组</source>
       <translation>Authors: the Morsk developers</translation>
+    </message>
+    <message>
+      <source>保存工程</source>
+      <translation>Save job</translation>
+    </message>
+    <message>
+      <source>保存工程...</source>
+      <translation>Save job...</translation>
     </message>
     <message>
       <source>保存文件</source>
@@ -228,12 +276,28 @@
       <translation>Close</translation>
     </message>
     <message>
+      <source>内容与文件中的 SHA-256 不符, 文件被修改过</source>
+      <translation>the content does not match the SHA-256 in the file; the file was changed</translation>
+    </message>
+    <message>
+      <source>再输入一次:</source>
+      <translation>Again:</translation>
+    </message>
+    <message>
+      <source>再输入一次密码</source>
+      <translation>Password again</translation>
+    </message>
+    <message>
       <source>写  入</source>
       <translation>Write</translation>
     </message>
     <message>
       <source>写入</source>
       <translation>written</translation>
+    </message>
+    <message>
+      <source>写入熔丝位: %1</source>
+      <translation>Write fuses: %1</translation>
     </message>
     <message>
       <source>写序列号...</source>
@@ -274,6 +338,10 @@
     <message>
       <source>写锁定位错误...!</source>
       <translation>Error writing the lock byte...!</translation>
+    </message>
+    <message>
+      <source>准备就绪</source>
+      <translation>Ready</translation>
     </message>
     <message>
       <source>准备就绪！</source>
@@ -344,6 +412,10 @@
       <translation>Total: %lu passed, %lu failed</translation>
     </message>
     <message>
+      <source>名称和路径不能含换行</source>
+      <translation>names and paths cannot hold line breaks</translation>
+    </message>
+    <message>
       <source>启动</source>
       <translation>Start</translation>
     </message>
@@ -356,8 +428,16 @@
       <translation>Chip %s is larger than the data buffer (flash at most %u, EEPROM at most %u bytes)!</translation>
     </message>
     <message>
+      <source>器件 %s/%s 不在器件列表 %s 中</source>
+      <translation>chip %s/%s is not in the device list %s</translation>
+    </message>
+    <message>
       <source>器件: %1    文件: %2    自动烧录: %3</source>
       <translation>Chip: %1    File: %2    Auto: %3</translation>
+    </message>
+    <message>
+      <source>器件ID %02X %02X %02X 与器件列表中 %s 的 %02X %02X %02X 不符</source>
+      <translation>signature %02X %02X %02X does not match %s's %02X %02X %02X in the device list</translation>
     </message>
     <message>
       <source>器件ID %02X %02X %02X 属于列表中的几种器件。
@@ -530,8 +610,52 @@ Which one is in the socket?</translation>
       <translation>Memory:</translation>
     </message>
     <message>
+      <source>密码错误, 仍在操作员模式!</source>
+      <translation>Wrong password; still in operator mode!</translation>
+    </message>
+    <message>
       <source>对设置文件来说太大</source>
       <translation>too large for a settings file</translation>
+    </message>
+    <message>
+      <source>工程 %1 (%2)</source>
+      <translation>Job %1 (%2)</translation>
+    </message>
+    <message>
+      <source>工程名称</source>
+      <translation>Job name</translation>
+    </message>
+    <message>
+      <source>工程名称:</source>
+      <translation>Job name:</translation>
+    </message>
+    <message>
+      <source>工程师密码</source>
+      <translation>Engineer password</translation>
+    </message>
+    <message>
+      <source>工程师密码:</source>
+      <translation>Engineer password:</translation>
+    </message>
+    <message>
+      <source>工程师模式...</source>
+      <translation>Engineer mode...</translation>
+    </message>
+    <message>
+      <source>工程文件(*.MJOB) (*.[Mm][Jj][Oo][Bb])</source>
+      <translation>Job files (*.MJOB) (*.[Mm][Jj][Oo][Bb])</translation>
+    </message>
+    <message>
+      <source>工程文件不能使用</source>
+      <translation>Job file cannot be used</translation>
+    </message>
+    <message>
+      <source>工程文件不能使用: %s: %s</source>
+      <translation>Job file cannot be used: %s: %s</translation>
+    </message>
+    <message>
+      <source>已保存工程: %s (%s)</source>
+      <translation>Job saved: %s (%s)</translation>
     </message>
     <message>
       <source>已保存文件: %s</source>
@@ -548,6 +672,14 @@ Which one is in the socket?</translation>
     <message>
       <source>已取消</source>
       <translation>Cancelled</translation>
+    </message>
+    <message>
+      <source>已打开工程: %s (%s)</source>
+      <translation>Job opened: %s (%s)</translation>
+    </message>
+    <message>
+      <source>已离开操作员模式</source>
+      <translation>Left operator mode</translation>
     </message>
     <message>
       <source>帮助</source>
@@ -688,6 +820,18 @@ Restore it anyway?</translation>
       <translation>Automatic</translation>
     </message>
     <message>
+      <source>打开工程</source>
+      <translation>Open job</translation>
+    </message>
+    <message>
+      <source>打开工程...</source>
+      <translation>Open job...</translation>
+    </message>
+    <message>
+      <source>打开时进入操作员模式</source>
+      <translation>Open in operator mode</translation>
+    </message>
+    <message>
       <source>找不到器件!</source>
       <translation>No chip found!</translation>
     </message>
@@ -722,6 +866,14 @@ Select this chip?</translation>
       <translation>Socket empty</translation>
     </message>
     <message>
+      <source>操作员模式</source>
+      <translation>Operator mode</translation>
+    </message>
+    <message>
+      <source>操作员模式需要工程师密码</source>
+      <translation>Operator mode needs an engineer password</translation>
+    </message>
+    <message>
       <source>操作已取消!</source>
       <translation>Operation cancelled!</translation>
     </message>
@@ -752,6 +904,10 @@ Select this chip?</translation>
     <message>
       <source>擦除芯片成功!</source>
       <translation>Chip erased!</translation>
+    </message>
+    <message>
+      <source>放入器件, 按"自  动"开始</source>
+      <translation>Insert a chip and press "Auto"</translation>
     </message>
     <message>
       <source>放入器件就开始自动烧录; 按"取消"停止</source>
@@ -914,6 +1070,10 @@ Select this chip?</translation>
       <translation>This chip has no fuse bytes: fuses cannot be read or written!</translation>
     </message>
     <message>
+      <source>此工程没有工程师密码, 不能进入操作员模式</source>
+      <translation>This job has no engineer password; it cannot open in operator mode</translation>
+    </message>
+    <message>
       <source>步长:</source>
       <translation>Step:</translation>
     </message>
@@ -966,6 +1126,10 @@ Select this chip?</translation>
       <translation>No bytes are selected. Fill the whole buffer (%1 bytes) with %2?</translation>
     </message>
     <message>
+      <source>没有选择可编程的器件</source>
+      <translation>no chip that can be programmed is selected</translation>
+    </message>
+    <message>
       <source>注意: 缓冲区中的数据超出了所选器件的容量!</source>
       <translation>Note: the buffer holds data beyond the selected chip's size!</translation>
     </message>
@@ -1002,6 +1166,10 @@ Select this chip?</translation>
       <translation>Fuse bits</translation>
     </message>
     <message>
+      <source>熔丝位读回不符: 应为 %02X %02X %02X, 读回 %02X %02X %02X</source>
+      <translation>Fuses read back wrong: wanted %02X %02X %02X, read %02X %02X %02X</translation>
+    </message>
+    <message>
       <source>状态</source>
       <translation>Status</translation>
     </message>
@@ -1028,6 +1196,14 @@ Select this chip?</translation>
     <message>
       <source>确定</source>
       <translation>OK</translation>
+    </message>
+    <message>
+      <source>离开操作员模式</source>
+      <translation>Leave operator mode</translation>
+    </message>
+    <message>
+      <source>离开操作员模式时要输入的密码</source>
+      <translation>The password that leaves operator mode</translation>
     </message>
     <message>
       <source>程序文件(*.BIN,*.HEX)</source>
@@ -1060,6 +1236,10 @@ Select this chip?</translation>
     <message>
       <source>给每个编程的器件写入序列号</source>
       <translation>Write a serial number into every programmed chip</translation>
+    </message>
+    <message>
+      <source>缓冲区、器件或步骤已改变, 不再是工程的数据</source>
+      <translation>The buffer, chip or sequence changed: no longer the job's data</translation>
     </message>
     <message>
       <source>缓冲区是空的 (全部 FF)。仍要编程吗?</source>
@@ -1186,6 +1366,10 @@ Select this chip?</translation>
       <translation>The auto sequence has no steps! Add them with "Edit auto"</translation>
     </message>
     <message>
+      <source>自动烧录编程后写入并读回这些熔丝位</source>
+      <translation>The auto run writes and reads back these fuses after programming</translation>
+    </message>
+    <message>
       <source>芯片没有应答（没有芯片、芯片型号不对或接触不良）</source>
       <translation>The chip did not answer (no chip, a different chip, or a bad contact)</translation>
     </message>
@@ -1232,6 +1416,10 @@ Select this chip?</translation>
     <message>
       <source>请检查编程器的连接</source>
       <translation>Check the programmer's connection</translation>
+    </message>
+    <message>
+      <source>请输入工程师密码:</source>
+      <translation>Engineer password:</translation>
     </message>
     <message>
       <source>读  取</source>
@@ -1308,6 +1496,10 @@ Select this chip?</translation>
     <message>
       <source>载入新的文件时清除缓冲区</source>
       <translation>Clear the buffer when a new file is loaded</translation>
+    </message>
+    <message>
+      <source>输入工程师密码后离开操作员模式</source>
+      <translation>Leave operator mode with the engineer password</translation>
     </message>
     <message>
       <source>这个器件ID不在器件列表中!</source>
@@ -1392,6 +1584,10 @@ Select this chip?</translation>
     <message>
       <source>锁定位 (0x830000)</source>
       <translation>lock byte (0x830000)</translation>
+    </message>
+    <message>
+      <source>锁定位读回不符: 应为 %02X, 读回 %02X</source>
+      <translation>Lock byte read back wrong: wanted %02X, read %02X</translation>
     </message>
     <message>
       <source>默  认</source>

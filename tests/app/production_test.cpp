@@ -392,7 +392,7 @@ TEST(ProductionLog, FieldsAreQuotedAndTheHeaderComesOnce)
     e.result = "ok";
     e.durationMs = 12;
     e.code = "ok";
-    EXPECT_EQ(FormatLogLine(e), "2026-12-11T10:00:00+01:00,,,ATMEL/ATMEGA8,,\"fw, \"\"final\"\".hex\",,,ok,,12,ok");
+    EXPECT_EQ(FormatLogLine(e), "2026-12-11T10:00:00+01:00,,,ATMEL/ATMEGA8,,\"fw, \"\"final\"\".hex\",,,ok,,12,ok,");
     std::string error;
     ASSERT_TRUE(AppendLogLine(dir.File("log.csv"), e, error));
     ASSERT_TRUE(AppendLogLine(dir.File("log.csv"), e, error));
@@ -478,9 +478,10 @@ TEST(ProductionLog, TheCodeColumnNamesTheFailureInEveryLanguage)
                 EXPECT_EQ(std::count(rig.ui.lines.begin(), rig.ui.lines.end(), "读EEPROM..."), 0);
             }
             const std::vector<std::string> f = LastLogFields(rig.options.logFile);
-            ASSERT_EQ(f.size(), 12u);
+            ASSERT_EQ(f.size(), 13u);
             EXPECT_EQ(f[8], language == Language::English ? c.english : c.chinese);
             EXPECT_EQ(f[11], c.code);
+            EXPECT_EQ(f[12], "");  // no job
         }
     }
 }

@@ -37,9 +37,10 @@ TEST_F(Cli, EightParallelRunsGetEightNumbersAndEightLogLines)
 
     const std::vector<std::string> log = Lines(ReadFile(dir.File("line.csv")));
     ASSERT_EQ(log.size(), 9u);
-    EXPECT_EQ(log[0], "time,host,port,chip,signature,file,checksum,steps,result,serial,duration_ms,code");
+    EXPECT_EQ(log[0], "time,host,port,chip,signature,file,checksum,steps,result,serial,duration_ms,code,job");
     std::set<std::string> logged;
     for (size_t i = 1; i < log.size(); ++i) {
+        // The job column is empty without a job: getline drops the last field.
         const std::vector<std::string> f = Fields(log[i]);
         ASSERT_EQ(f.size(), 12u) << log[i];
         EXPECT_EQ(f[0].size(), std::string("2026-12-11T10:00:00+01:00").size()) << f[0];

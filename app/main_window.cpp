@@ -429,11 +429,18 @@ void MainWindow::ChooseDevice()
 
 void MainWindow::EditOptions()
 {
-    if (optionsDialog_->Open(app_.settings.skipBlank) != QDialog::Accepted ||
-        optionsDialog_->skipBlank() == app_.settings.skipBlank)
+    Settings& settings = app_.settings;
+    if (optionsDialog_->Open(settings.skipBlank, settings.wholeFlash) != QDialog::Accepted)
         return;
-    app_.settings.skipBlank = optionsDialog_->skipBlank();
-    SaidIfNotSaved(app_, SaveSkipBlank(app_.paths, app_.settings));
+    // Only a changed choice is written.
+    if (optionsDialog_->skipBlank() != settings.skipBlank) {
+        settings.skipBlank = optionsDialog_->skipBlank();
+        SaidIfNotSaved(app_, SaveSkipBlank(app_.paths, settings));
+    }
+    if (optionsDialog_->wholeFlash() != settings.wholeFlash) {
+        settings.wholeFlash = optionsDialog_->wholeFlash();
+        SaidIfNotSaved(app_, SaveWholeFlash(app_.paths, settings));
+    }
 }
 
 void MainWindow::EditAutoSequence()

@@ -75,8 +75,7 @@ bool PreparePort(Station& station, ConsoleUi& ui, const Port& port, const Option
         ui.Line("morsk-cli: cannot read " + start.paths->deviceList, stderr);
         return false;
     }
-    if (options.skipBlank)
-        app.settings.skipBlank = true;
+    ApplyWriteOptions(options, app.settings);
     if (LoadFiles(app, options.loads) >= 0)
         return false;
     ProgrammerOptions programmer = options.programmer;

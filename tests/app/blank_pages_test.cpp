@@ -5,6 +5,7 @@
 #include <map>
 
 #include "auto_sequence.h"
+#include "chip_backup.h"
 #include "sim_rig.h"
 #include "write_plan.h"
 
@@ -257,6 +258,32 @@ TEST(BlankPages, TheVirtualChipsEraseKeepsTheEepromUnderEesave)
         ASSERT_TRUE(rig.ops->EraseDevice());
         EXPECT_EQ(rig.sim.chip->eeprom, programmed ? old : std::vector<uint8_t>(old.size(), 0xFF));
         EXPECT_EQ(rig.sim.chip->flash, std::vector<uint8_t>(rig.sim.chip->flash.size(), 0xFF));
+    }
+}
+
+// A restore erases first: its flash and, where EESAVE lets the erase clear
+// it, its EEPROM leave their blank pages out, and the chip is the backup's.
+TEST(BlankPages, RestoreOverOldData)
+{
+    test::TempDir dir;
+    const std::string file = dir.File("chip.hex");
+    Rig source("ATMEGA8");
+    const std::vector<uint8_t> flash = ImageWith(8192, {{0, 3000}, {6000, 10}});
+    source.sim.chip->flash = flash;
+    for (uint8_t i = 0; i < 10; ++i)
+        source.sim.chip->eeprom[i] = i;
+    ASSERT_TRUE(source.station->backups().BackupDevice(file));
+    for (bool eesave : {false, true}) {
+        SCOPED_TRACE(eesave ? "EESAVE programmed" : "EESAVE unprogrammed");
+        Rig rig("ATMEGA8");
+        FillWithOldData(*rig.sim.chip);
+        if (eesave)
+            rig.sim.chip->fuses[1] &= static_cast<uint8_t>(~0x08);
+        ASSERT_EQ(rig.station->backups().RestoreDevice(file, false), RestoreResult::Done) << rig.ui.lines.back();
+        EXPECT_EQ(rig.sim.chip->flash, source.sim.chip->flash);
+        EXPECT_EQ(rig.sim.chip->eeprom, source.sim.chip->eeprom);
+        EXPECT_EQ(rig.Requests(kRequestWriteFlash).size(), 17u);  // 3008 bytes in 16 blocks, 64 in one
+        EXPECT_EQ(rig.Requests(kRequestWriteEeprom).size(), eesave ? 3u : 1u);
     }
 }
 

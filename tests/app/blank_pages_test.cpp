@@ -77,6 +77,26 @@ std::map<uint32_t, uint8_t> Received(const std::vector<SetupPacket>& blocks)
     return bytes;
 }
 
+TEST(BlankPages, TheTransfersOfAPlanAndTheirBar)
+{
+    Rig rig("ATMEGA8");
+    rig.Enter();
+    const std::vector<uint8_t> image = ImageWith(1000, {{0, 1000}});
+    const WriteSpan spans[] = {{0, 200}, {600, 400}};
+    ASSERT_EQ(rig.link->WriteSpans(MemoryKind::Flash, image, spans, 64), 1);
+    EXPECT_EQ(test::Blocks(rig.sim.packets),
+              (std::vector<std::string>{"6 out 00 00 40 03 200", "6 out 58 02 40 01 200", "6 out 20 03 40 02 200"}));
+    EXPECT_EQ(rig.ui.progress, (std::vector<int>{0, 33, 66, 100, 100}));
+    EXPECT_EQ(Received(rig.sim.packets).size(), 600u);
+
+    // A plan of a longer image sends nothing.
+    rig.sim.packets.clear();
+    rig.ui.progress.clear();
+    const WriteSpan beyond[] = {{0, 200}, {900, 200}};
+    EXPECT_EQ(rig.link->WriteSpans(MemoryKind::Flash, image, beyond, 64), 0);
+    EXPECT_TRUE(rig.sim.packets.empty());
+}
+
 // An old program all over the chip's flash and EEPROM, never erased.
 void FillWithOldData(VirtualChip& chip)
 {

@@ -19,17 +19,6 @@ std::span<const uint8_t> EepromImage(const AppState& app)
     return std::span<const uint8_t>(app.ImagesToProgram().eeprom).first(UsedEeprom(app.profile));
 }
 
-// The transfers that write a flash image: its pages that hold a byte other
-// than 0xFF, or with wholeFlash all of it (with `usedOnly` up to its last
-// used page).
-std::vector<WriteSpan> FlashWrites(const AppState& app, std::span<const uint8_t> image, bool usedOnly)
-{
-    const uint32_t page = app.profile.flashPageSize;
-    if (!app.settings.wholeFlash)
-        return PlanPageWrites(image, page);
-    return WholeWrite(usedOnly ? image.first(UsedFlashLength(image, page)) : image);
-}
-
 // A run that wrote no number does not know which one the chip holds: the
 // compared image gets the chip's own bytes at the number's place.
 bool WithChipSerial(const AppState& app, ProgrammerLink& link, MemoryKind kind, std::span<const uint8_t>& image,
@@ -82,8 +71,11 @@ void ChipOperations::Line(const Report& report)
 
 bool ChipOperations::WriteFlash(std::span<const uint8_t> image, bool usedOnly)
 {
-    const std::vector<WriteSpan> spans = FlashWrites(app_, image, usedOnly);
-    return link_.WriteSpans(MemoryKind::Flash, image, spans, app_.profile.flashPageSize) == 1;
+    const uint32_t page = app_.profile.flashPageSize;
+    if (!app_.settings.wholeFlash)
+        return link_.WriteUsedPages(MemoryKind::Flash, image, page) == 1;
+    return link_.WriteMemory(MemoryKind::Flash, usedOnly ? image.first(UsedFlashLength(image, page)) : image, page) ==
+           1;
 }
 
 bool ChipOperations::EepromErased()
@@ -101,13 +93,13 @@ bool ChipOperations::EepromErased()
 bool ChipOperations::WriteEeprom(std::span<const uint8_t> image)
 {
     const uint32_t page = app_.profile.eepromPageSize;
-    std::vector<WriteSpan> spans = WholeWrite(image);
     // The fuse is read only when there is a blank page to leave out.
-    if (std::vector<WriteSpan> used = PlanPageWrites(image, page); used != spans && EepromErased())
-        spans = std::move(used);
+    const bool leaveOut = PlanPageWrites(image, page) != WholeWrite(image) && EepromErased();
     // Once written, the EEPROM no longer holds only what the erase left.
     eraseClearedEeprom_ = false;
-    return link_.WriteSpans(MemoryKind::Eeprom, image, spans, page) == 1;
+    if (leaveOut)
+        return link_.WriteUsedPages(MemoryKind::Eeprom, image, page) == 1;
+    return link_.WriteMemory(MemoryKind::Eeprom, image, page) == 1;
 }
 
 bool ChipOperations::Started(ProgrammingCycle& cycle)

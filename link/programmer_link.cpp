@@ -232,6 +232,12 @@ int ProgrammerLink::WriteMemory(MemoryKind kind, std::span<const uint8_t> source
     return WriteSpans(kind, source, whole, pageSize);
 }
 
+int ProgrammerLink::WriteUsedPages(MemoryKind kind, std::span<const uint8_t> image, uint32_t pageSize)
+{
+    const std::vector<WriteSpan> used = PlanPageWrites(image, pageSize, LastTransferStart());
+    return WriteSpans(kind, image, used, pageSize);
+}
+
 int ProgrammerLink::WriteSpans(MemoryKind kind, std::span<const uint8_t> source, std::span<const WriteSpan> spans,
                                uint32_t pageSize)
 {

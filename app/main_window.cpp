@@ -444,16 +444,22 @@ void MainWindow::ChooseDevice()
 void MainWindow::EditOptions()
 {
     optionsDialog_->SetIspClock(app_.link.ispClockHz);
-    if (optionsDialog_->Open(app_.settings.skipBlank) != QDialog::Accepted)
+    Settings& settings = app_.settings;
+    if (optionsDialog_->Open(settings.skipBlank, settings.wholeFlash) != QDialog::Accepted)
         return;
+    // Only a changed choice is written.
     if (optionsDialog_->ispClock() != app_.link.ispClockHz) {
         app_.link.ispClockHz = optionsDialog_->ispClock();
         SaidIfNotSaved(app_, SaveIspClockChoice(app_.paths.settingsFile, app_.link.ispClockHz));
     }
-    if (optionsDialog_->skipBlank() == app_.settings.skipBlank)
-        return;
-    app_.settings.skipBlank = optionsDialog_->skipBlank();
-    SaidIfNotSaved(app_, SaveSkipBlank(app_.paths, app_.settings));
+    if (optionsDialog_->skipBlank() != settings.skipBlank) {
+        settings.skipBlank = optionsDialog_->skipBlank();
+        SaidIfNotSaved(app_, SaveSkipBlank(app_.paths, settings));
+    }
+    if (optionsDialog_->wholeFlash() != settings.wholeFlash) {
+        settings.wholeFlash = optionsDialog_->wholeFlash();
+        SaidIfNotSaved(app_, SaveWholeFlash(app_.paths, settings));
+    }
 }
 
 void MainWindow::EditAutoSequence()

@@ -11,15 +11,18 @@ class QComboBox;
 namespace morsk {
 
 // Dialog 139 "操作选项": whether programming writes only the used part of
-// the images. OK keeps the choice, Cancel forgets it.
+// the images, and whether it sends the flash pages of only 0xFF too. OK
+// keeps the choices, Cancel forgets them.
 class OptionsDialog : public QDialog {
     Q_OBJECT
 public:
     explicit OptionsDialog(QWidget* parent = nullptr);
 
-    // Shows the stored choice; after OK, skipBlank() is the new one.
-    int Open(bool skipBlank);
+    // Shows the stored choices; after OK, skipBlank() and wholeFlash()
+    // are the new ones.
+    int Open(bool skipBlank, bool wholeFlash);
     bool skipBlank() const;
+    bool wholeFlash() const;
     // The stock USBasp firmware's ISP clock in Hz, 0 automatic: shown
     // before Open, read after OK.
     void SetIspClock(uint32_t hz);
@@ -27,6 +30,7 @@ public:
 
 private:
     QCheckBox* skipBlank_;
+    QCheckBox* wholeFlash_;
     QComboBox* ispClock_;
 };
 

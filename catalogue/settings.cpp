@@ -47,6 +47,7 @@ void ReadSettings(const std::string& settingsFile, Settings& settings)
         settings.deviceIndex = 0;
     SetAutoSequence(settings, ini.ReadString(kSection, "AUTO").value_or(""));
     settings.skipBlank = ini.ReadInt(kSection, "SkipBlank", 0) != 0;
+    settings.wholeFlash = ini.ReadInt(kSection, "WholeFlash", 0) != 0;
     settings.recentFiles.clear();
     for (size_t i = 1; i <= kRecentFiles; ++i) {
         const std::string file = ini.ReadString(kRecentSection, "File" + std::to_string(i)).value_or("");
@@ -130,6 +131,11 @@ bool SaveAutoSequence(const SettingsPaths& paths, const Settings& settings)
 bool SaveSkipBlank(const SettingsPaths& paths, const Settings& settings)
 {
     return IniFile(paths.settingsFile).WriteString(kSection, "SkipBlank", settings.skipBlank ? "1" : "0");
+}
+
+bool SaveWholeFlash(const SettingsPaths& paths, const Settings& settings)
+{
+    return IniFile(paths.settingsFile).WriteString(kSection, "WholeFlash", settings.wholeFlash ? "1" : "0");
 }
 
 }  // namespace morsk

@@ -28,6 +28,9 @@ struct Settings {
     // Program only the used part of the images (SkipBlank=1); off unless
     // the file says otherwise.
     bool skipBlank = false;
+    // Send every flash page, 0xFF ones too, and the EEPROM whole
+    // (WholeFlash=1), as before pages of 0xFF were left out.
+    bool wholeFlash = false;
     char autoSequence[kAutoSequenceChars + 1] = {};
 
     // Sections of our own, beside the SETUP keys.
@@ -71,6 +74,7 @@ int LoadSettings(const SettingsPaths& paths, Settings& settings, ChipProfile& pr
 bool SaveChipSelection(const SettingsPaths& paths, const Settings& settings);
 bool SaveAutoSequence(const SettingsPaths& paths, const Settings& settings);
 bool SaveSkipBlank(const SettingsPaths& paths, const Settings& settings);
+bool SaveWholeFlash(const SettingsPaths& paths, const Settings& settings);
 bool SaveRecentFiles(const SettingsPaths& paths, const Settings& settings);
 bool SaveBufferOptions(const SettingsPaths& paths, const Settings& settings);
 

@@ -56,9 +56,18 @@ const std::vector<CliOption>& CliOptions()
              o.loads.push_back(v);
              return std::string();
          }},
-        {{"--skip-blank", nullptr, "program only the used part of the images (also SkipBlank=1 in setup.ini)"},
+        {{"--skip-blank", nullptr,
+          "program only the used part of the images: an all-FF EEPROM image is not written (also SkipBlank=1 in "
+          "setup.ini)"},
          [](Options& o, const std::string&) {
              o.skipBlank = true;
+             return std::string();
+         }},
+        {{"--whole-flash", nullptr,
+          "write every flash page, all-FF ones too, and the whole EEPROM (also WholeFlash=1 in setup.ini); by "
+          "default pages holding only FF are left out, as writing them changes nothing"},
+         [](Options& o, const std::string&) {
+             o.wholeFlash = true;
              return std::string();
          }},
         {{"--blank-image", nullptr,
@@ -219,6 +228,14 @@ std::string CommandWithoutImage(const Options& options, const char* autoSequence
             return cmd[0];
     }
     return {};
+}
+
+void ApplyWriteOptions(const Options& options, Settings& settings)
+{
+    if (options.skipBlank)
+        settings.skipBlank = true;
+    if (options.wholeFlash)
+        settings.wholeFlash = true;
 }
 
 int ParseCommandLine(const std::vector<std::string>& args, Options& options, std::string& out, std::string& err)

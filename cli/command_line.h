@@ -12,6 +12,7 @@
 #include "commands.h"
 #include "option_table.h"
 #include "programmer_options.h"
+#include "settings.h"
 #include "translate.h"
 
 namespace morsk::cli {
@@ -34,6 +35,7 @@ struct Options {
     // --port all: every attached programmer at once, one thread each.
     bool allPorts = false;
     bool skipBlank = false;
+    bool wholeFlash = false;
     // program, auto and watch may write the all-0xFF image of a buffer
     // that no --load filled.
     bool blankImage = false;
@@ -56,6 +58,10 @@ struct Options {
 // loaded (no --load, no read before it, no --blank-image): program, or
 // auto and watch when `autoSequence` has a Program step. Empty when none.
 std::string CommandWithoutImage(const Options& options, const char* autoSequence);
+
+// --skip-blank and --whole-flash over setup.ini's SkipBlank and
+// WholeFlash, for this call only (never saved).
+void ApplyWriteOptions(const Options& options, Settings& settings);
 
 // Fills `options` from the arguments after the program name. -1 to go on,
 // or the exit status; `out` and `err` then hold what to print. A usage

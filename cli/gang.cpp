@@ -77,8 +77,7 @@ bool PreparePort(Station& station, ConsoleUi& ui, const Port& port, const Option
         ui.Line("morsk-cli: cannot read " + start.paths->deviceList, stderr);
         return false;
     }
-    if (options.skipBlank)
-        app.settings.skipBlank = true;
+    ApplyWriteOptions(options, app.settings);
     // The production settings came from the job in main already, with the
     // call's options over them; each port takes the rest.
     if (options.job) {

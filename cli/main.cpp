@@ -148,8 +148,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "morsk-cli: %s\n", UnknownChipText(*options.chip, deviceList).c_str());
         return kExitUsage;
     }
-    if (options.skipBlank)
-        app.settings.skipBlank = true;  // for this call only; never saved
+    ApplyWriteOptions(options, app.settings);
     ProductionOptions production;
     if (std::string why; !ReadProductionOptions(app.paths.settingsFile, production, why)) {
         std::fprintf(stderr, "morsk-cli: %s: %s\n", app.paths.settingsFile.c_str(), Translate(why).c_str());

@@ -286,16 +286,15 @@ bool ChipBackupOperations::WriteAndVerify(const ChipBackup& b)
         return false;
     Line(ReportCode::ProgramFlashStarted);
     // Past the last used page the erased chip already holds 0xFF.
-    const std::span<const uint8_t> used(flash.data(), UsedFlashLength(flash, p.flashPageSize));
-    if (link_.WriteMemory(MemoryKind::Flash, used, p.flashPageSize) != 1) {
+    if (!ops_.WriteFlash(flash, true)) {
         Line(ReportCode::ProgramFlashFailed);
         return false;
     }
     Line(ReportCode::ProgramFlashDone);
     if (!eeprom.empty()) {
-        // Every byte: an erase leaves the EEPROM alone where EESAVE is set.
+        // Every byte, unless the chip's EESAVE says the erase cleared it.
         Line(ReportCode::ProgramEepromStarted);
-        if (link_.WriteMemory(MemoryKind::Eeprom, eeprom, p.eepromPageSize) != 1) {
+        if (!ops_.WriteEeprom(eeprom)) {
             Line(ReportCode::ProgramEepromFailed);
             return false;
         }

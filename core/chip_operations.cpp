@@ -1,5 +1,6 @@
 #include "chip_operations.h"
 #include "identify.h"
+#include "eesave_bit.h"
 #include "byte_util.h"
 #include "text_util.h"
 
@@ -16,16 +17,6 @@ std::span<const uint8_t> FlashImage(const AppState& app)
 std::span<const uint8_t> EepromImage(const AppState& app)
 {
     return std::span<const uint8_t>(app.ImagesToProgram().eeprom).first(UsedEeprom(app.profile));
-}
-
-// What the program step writes: the whole flash image, or with skipBlank
-// only its used pages.
-std::span<const uint8_t> FlashToWrite(const AppState& app)
-{
-    const std::span<const uint8_t> image = FlashImage(app);
-    if (!app.settings.skipBlank)
-        return image;
-    return image.first(UsedFlashLength(image, app.profile.flashPageSize));
 }
 
 // A run that wrote no number does not know which one the chip holds: the
@@ -78,8 +69,42 @@ void ChipOperations::Line(const Report& report)
         ReportCancelled();
 }
 
+bool ChipOperations::WriteFlash(std::span<const uint8_t> image, bool usedOnly)
+{
+    const uint32_t page = app_.profile.flashPageSize;
+    if (!app_.settings.wholeFlash)
+        return link_.WriteUsedPages(MemoryKind::Flash, image, page) == 1;
+    return link_.WriteMemory(MemoryKind::Flash, usedOnly ? image.first(UsedFlashLength(image, page)) : image, page) ==
+           1;
+}
+
+bool ChipOperations::EepromErased()
+{
+    const ChipProfile& p = app_.profile;
+    if (!eraseClearedEeprom_ || app_.settings.wholeFlash || p.family != kFamilyAvr)
+        return false;
+    const std::optional<FuseBitPosition> eesave = EesaveBitFor(p.deviceName);
+    uint8_t fuse = 0;
+    if (!eesave || link_.ReadFuse(kFuseSelectors[eesave->byte], fuse) != 1)
+        return false;
+    return (fuse >> eesave->bit & 1) != 0;
+}
+
+bool ChipOperations::WriteEeprom(std::span<const uint8_t> image)
+{
+    const uint32_t page = app_.profile.eepromPageSize;
+    // The fuse is read only when there is a blank page to leave out.
+    const bool leaveOut = PlanPageWrites(image, page) != WholeWrite(image) && EepromErased();
+    // Once written, the EEPROM no longer holds only what the erase left.
+    eraseClearedEeprom_ = false;
+    if (leaveOut)
+        return link_.WriteUsedPages(MemoryKind::Eeprom, image, page) == 1;
+    return link_.WriteMemory(MemoryKind::Eeprom, image, page) == 1;
+}
+
 bool ChipOperations::Started(ProgrammingCycle& cycle)
 {
+    eraseClearedEeprom_ = false;
     if (cycle.entered())
         return true;
     Line(ReportCode::ProgrammerInitFailed);
@@ -115,6 +140,7 @@ bool ChipOperations::EraseStep()
 {
     Line(ReportCode::EraseStarted);
     const bool ok = link_.EraseChip() == 1;
+    eraseClearedEeprom_ = ok;
     Line(ok ? ReportCode::EraseDone : ReportCode::EraseFailed);
     return ok;
 }
@@ -125,7 +151,7 @@ bool ChipOperations::ProgramFlashStep()
     Line(family.programStart);
     if (app_.serial && !app_.serial->eeprom)
         app_.serialSent = true;
-    const bool ok = link_.WriteMemory(MemoryKind::Flash, FlashToWrite(app_), app_.profile.flashPageSize) == 1;
+    const bool ok = WriteFlash(FlashImage(app_), app_.settings.skipBlank);
     Line(ok ? family.programDone : family.programFailed);
     return ok;
 }
@@ -146,8 +172,7 @@ bool ChipOperations::ProgramEepromStep()
     const bool skip = app_.settings.skipBlank && AllErased(EepromImage(app_));
     if (!skip && app_.serial && app_.serial->eeprom)
         app_.serialSent = true;
-    const bool ok =
-        skip || link_.WriteMemory(MemoryKind::Eeprom, EepromImage(app_), app_.profile.eepromPageSize) == 1;
+    const bool ok = skip || WriteEeprom(EepromImage(app_));
     Line(ok ? ReportCode::ProgramEepromDone : ReportCode::ProgramEepromFailed);
     return ok;
 }
@@ -242,6 +267,7 @@ bool ChipOperations::WriteSerialEepromStep()
     if (ok) {
         std::copy(serial->bytes.begin(), serial->bytes.end(), range.begin() + serial->address);
         app_.serialSent = true;
+        eraseClearedEeprom_ = false;
         ok = link_.WriteMemory(MemoryKind::Eeprom, range, app_.profile.eepromPageSize) == 1;
     }
     Line(ok ? ReportCode::SerialWriteDone : ReportCode::SerialWriteFailed);

@@ -16,7 +16,7 @@
 namespace morsk {
 
 // How much of the flash image a write must cover when only the used part
-// is programmed: from 0 to the end of the last page that holds a byte
+// is programmed (skipBlank with wholeFlash): from 0 to the end of the last page that holds a byte
 // other than 0xFF (32-byte blocks for chips without pages); 0 for an image
 // that is all 0xFF. Flash cells only go from 1 to 0 when written, so the
 // bytes left out would not change the chip.
@@ -36,6 +36,15 @@ public:
 
     // Steps, inside a cycle.
     bool EraseStep();
+    // Writes a flash image from address 0 as the settings say: only its
+    // pages that hold a byte other than 0xFF, or with wholeFlash all of it
+    // (with `usedOnly` up to its last used page). Either leaves the chip
+    // the same, as flash cells only go from 1 to 0.
+    bool WriteFlash(std::span<const uint8_t> image, bool usedOnly);
+    // Writes an EEPROM image whole, but leaves its blank pages out where
+    // the chip holds 0xFF already: after a chip erase in this cycle, on a
+    // chip whose EESAVE bit reads unprogrammed (never with wholeFlash).
+    bool WriteEeprom(std::span<const uint8_t> image);
     bool ProgramFlashStep();
     // ATMEL: the EEPROM image, as the program button writes it.
     bool ProgramEepromStep();
@@ -107,9 +116,14 @@ private:
     // Empty when the chip matches; else the verdict.
     std::optional<Report> CompareImages();
     bool VerifyVerdict(const std::optional<Report>& failure);
+    // The EEPROM holds only 0xFF: the erase of this cycle cleared it, as
+    // the chip's EESAVE bit, read now, says.
+    bool EepromErased();
 
     AppState& app_;
     ProgrammerLink& link_;
+    // A chip erase succeeded in this cycle and no EEPROM write followed.
+    bool eraseClearedEeprom_ = false;
 };
 
 }  // namespace morsk

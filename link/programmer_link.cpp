@@ -9,6 +9,7 @@
 #include <memory>
 #include <new>
 #include <utility>
+#include <vector>
 
 namespace morsk {
 namespace {
@@ -402,50 +403,70 @@ int ProgrammerLink::SendLockWrite(const uint8_t sent[4])
 
 int ProgrammerLink::WriteMemory(MemoryKind kind, std::span<const uint8_t> source, uint32_t pageSize)
 {
-    const uint32_t length = static_cast<uint32_t>(source.size());
+    const std::vector<WriteSpan> whole = WholeWrite(source);
+    return WriteSpans(kind, source, whole, pageSize);
+}
+
+int ProgrammerLink::WriteUsedPages(MemoryKind kind, std::span<const uint8_t> image, uint32_t pageSize)
+{
+    const std::vector<WriteSpan> used = PlanPageWrites(image, pageSize, LastTransferStart());
+    return WriteSpans(kind, image, used, pageSize);
+}
+
+int ProgrammerLink::WriteSpans(MemoryKind kind, std::span<const uint8_t> source, std::span<const WriteSpan> spans,
+                               uint32_t pageSize)
+{
+    uint64_t total = 0;
+    for (const WriteSpan& span : spans) {
+        if (uint64_t{span.offset} + span.length > source.size())
+            return 0;  // a plan of another image
+        total += span.length;
+    }
     SetProgress(0);
     if (transport_.EnsureLinkOpen() != kOpenHeld)
         return 0;
     const uint8_t request = kind == MemoryKind::Flash ? kRequestWriteFlash : kRequestWriteEeprom;
     const uint16_t blockBytes = BlockBytes(kind, true);
-    uint8_t flags = kFirstBlock;
-    uint32_t offset = 0;
-    while (offset < length) {
-        if (StopForCancel())
-            return 0;
-        const uint32_t remaining = length - offset;
-        const uint16_t block = static_cast<uint16_t>(std::min<uint32_t>(remaining, blockBytes));
-        if (remaining <= blockBytes)
-            flags |= kLastBlock;
-        if (Usbasp()) {
-            // Page size in 12 bits of wIndex beside the flags.
-            const uint16_t wIndex = UsbaspBlockIndex(static_cast<uint16_t>(pageSize), flags);
-            const uint8_t setup[4] = {static_cast<uint8_t>(offset), static_cast<uint8_t>(offset >> 8),
-                                      static_cast<uint8_t>(wIndex), static_cast<uint8_t>(wIndex >> 8)};
-            if (!UsbaspAddress(offset, block) ||
-                transport_.ControlTransfer(TransferDirection::Out, request, setup,
-                                           const_cast<uint8_t*>(source.data() + offset), block) != block)
+    uint64_t sent = 0;
+    for (const WriteSpan& span : spans) {
+        uint8_t flags = kFirstBlock;
+        for (uint32_t done = 0; done < span.length;) {
+            if (StopForCancel())
                 return 0;
-            offset += block;
-            SetProgress(Percent(offset, length));
+            const uint32_t remaining = span.length - done;
+            const uint16_t block = static_cast<uint16_t>(std::min<uint32_t>(remaining, blockBytes));
+            if (remaining <= blockBytes)
+                flags |= kLastBlock;
+            const uint32_t offset = span.offset + done;
+            if (Usbasp()) {
+                // Page size in 12 bits of wIndex beside the flags.
+                const uint16_t wIndex = UsbaspBlockIndex(static_cast<uint16_t>(pageSize), flags);
+                const uint8_t setup[4] = {static_cast<uint8_t>(offset), static_cast<uint8_t>(offset >> 8),
+                                          static_cast<uint8_t>(wIndex), static_cast<uint8_t>(wIndex >> 8)};
+                if (!UsbaspAddress(offset, block) ||
+                    transport_.ControlTransfer(TransferDirection::Out, request, setup,
+                                               const_cast<uint8_t*>(source.data() + offset), block) != block)
+                    return 0;
+            } else {
+                // Bytes 0-1: the block's chip address; the firmware starts
+                // at the first block's and runs on from there. The protocol
+                // gives the page size one byte, so 256 and 512 both go out
+                // as 0x00: the firmware of the programmer expects exactly
+                // that for its large-page chips, and a wider encoding would
+                // break the wire contract with programmers already in use.
+                const uint8_t setup[4] = {static_cast<uint8_t>(offset), static_cast<uint8_t>(offset >> 8),
+                                          static_cast<uint8_t>(pageSize), flags};
+                // The transfer only reads from the block of an out request.
+                if (transport_.ControlTransfer(TransferDirection::Out, request, setup,
+                                               const_cast<uint8_t*>(source.data() + offset), block) != block)
+                    return 0;
+            }
+            done += block;
+            sent += block;
+            SetProgress(Percent(static_cast<uint32_t>(sent), static_cast<uint32_t>(total)));
             flags = 0;
             state_.chipChanged = true;
-            continue;
         }
-        // The protocol gives the page size one byte, so 256 and 512 both
-        // go out as 0x00: the firmware of the programmer expects exactly
-        // that for its large-page chips, and a wider encoding would break
-        // the wire contract with programmers already in use.
-        const uint8_t setup[4] = {static_cast<uint8_t>(offset), static_cast<uint8_t>(offset >> 8),
-                                  static_cast<uint8_t>(pageSize), flags};
-        // The transfer only reads from the block of an out request.
-        if (transport_.ControlTransfer(TransferDirection::Out, request, setup,
-                                       const_cast<uint8_t*>(source.data() + offset), block) != block)
-            return 0;
-        offset += block;
-        SetProgress(Percent(offset, length));
-        flags = 0;
-        state_.chipChanged = true;
     }
     SetProgress(100);
     return 1;

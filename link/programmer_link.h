@@ -20,6 +20,7 @@
 
 #include "signature.h"
 #include "usb_transport.h"
+#include "write_plan.h"
 
 namespace morsk {
 
@@ -81,6 +82,18 @@ public:
     int WriteAt89LockMode(uint8_t mode);
     // Writes the whole span from chip address 0 as one transfer.
     int WriteMemory(MemoryKind kind, std::span<const uint8_t> source, uint32_t pageSize);
+    // Writes only the pages of `image` that hold a byte other than 0xFF,
+    // in as few transfers as the firmware's addressing allows
+    // (PlanPageWrites with LastTransferStart).
+    int WriteUsedPages(MemoryKind kind, std::span<const uint8_t> image, uint32_t pageSize);
+    // The highest chip address a write transfer can start at: the stock
+    // firmware takes any, after a long address.
+    uint32_t LastTransferStart() const { return Usbasp() ? UINT32_MAX : kLastTransferStart; }
+    // Sends each span of `source` as a transfer of its own to the chip
+    // address of its offset; the progress runs from 0 to 100 over all of
+    // them. 0 for a span beyond the source.
+    int WriteSpans(MemoryKind kind, std::span<const uint8_t> source, std::span<const WriteSpan> spans,
+                   uint32_t pageSize);
     // Fills the whole span from chip address `from` (0: the whole memory's
     // start).
     int ReadMemory(MemoryKind kind, std::span<uint8_t> destination, uint32_t from = 0);

@@ -1,5 +1,6 @@
 #include "virtual_chip.h"
 
+#include "eesave_bit.h"
 #include "lockout_bits.h"
 #include "usbasp_protocol.h"
 #include "wire_protocol.h"
@@ -33,6 +34,12 @@ void VirtualChip::Reset()
 {
     pageBuffer.assign(flashPageBytes, 0xFF);
     extendedAddress = 0;
+}
+
+bool VirtualChip::KeepsEepromAtErase() const
+{
+    const std::optional<FuseBitPosition> eesave = EesaveBitFor(name);
+    return eesave && (fuses[eesave->byte] >> eesave->bit & 1) == 0;
 }
 
 bool VirtualChip::LockedOut() const
@@ -71,7 +78,7 @@ void VirtualChip::Serial(const uint8_t in[4], uint8_t out[4])
     const bool atmel = family == kFamilyAvr || family == kFamilyAt89;
     if (atmel && in[0] == kSpiAtmelErase[0] && (in[1] & kSpiEraseMask) == kSpiAtmelErase[1]) {
         std::fill(flash.begin(), flash.end(), 0xFF);
-        if (family == kFamilyAvr)
+        if (family == kFamilyAvr && !KeepsEepromAtErase())
             std::fill(eeprom.begin(), eeprom.end(), 0xFF);
         lock = 0xFF;
         ++eraseCount;

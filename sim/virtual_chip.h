@@ -17,6 +17,8 @@ struct VirtualChip {
     // Erased flash reads 0xFF; a write can only clear bits (NOR memory).
     std::vector<uint8_t> flash;
     // EEPROM erases each byte before writing it, so a write replaces it.
+    // A chip erase clears it too, unless the chip's EESAVE fuse bit is
+    // programmed (KeepsEepromAtErase).
     std::vector<uint8_t> eeprom;
     uint8_t fuses[3] = {};  // low, high, extended
     // The lock bits as an AVR's lock byte: 0xFF from the factory and after
@@ -49,6 +51,7 @@ struct VirtualChip {
     // SPIEN unprogrammed, an external clock that nobody feeds): from the
     // next programming cycle on the chip no longer answers, as a real one.
     bool LockedOut() const;
+    bool KeepsEepromAtErase() const;
 
     // One 4-byte serial instruction in programming mode. Bytes come back
     // shifted by one as on the AVR's serial interface: reply byte k is

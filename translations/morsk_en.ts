@@ -88,12 +88,12 @@
       <translation>EEPROM 0x%04X differs, verify failed!</translation>
     </message>
     <message>
-      <source>EEPROM文件(*.EEP)</source>
-      <translation>EEPROM files (*.EEP)</translation>
+      <source>EEPROM 映像全为 0xFF 时不写入。</source>
+      <translation>An EEPROM image of only 0xFF is not written.</translation>
     </message>
     <message>
-      <source>FLASH 只写到最后一个非空页为止，EEPROM 映像全为 0xFF 时不写入，大容量芯片编程快得多。</source>
-      <translation>The flash is written up to the last page that is not empty, and an EEPROM image of only 0xFF is not written, so large chips program much faster.</translation>
+      <source>EEPROM文件(*.EEP)</source>
+      <translation>EEPROM files (*.EEP)</translation>
     </message>
     <message>
       <source>FLASH 或 EEPROM</source>
@@ -298,6 +298,10 @@
     <message>
       <source>写入熔丝位: %1</source>
       <translation>Write fuses: %1</translation>
+    </message>
+    <message>
+      <source>写入整个 FLASH (包括全为 0xFF 的页)</source>
+      <translation>Write the whole flash (pages of only 0xFF too)</translation>
     </message>
     <message>
       <source>写序列号...</source>
@@ -1592,6 +1596,10 @@ Select this chip?</translation>
     <message>
       <source>默  认</source>
       <translation>Default</translation>
+    </message>
+    <message>
+      <source>默认不发送全为 0xFF 的 FLASH 页：写入 0xFF 不改变芯片，结果相同而快得多。</source>
+      <translation>By default flash pages of only 0xFF are not sent: writing 0xFF changes nothing on the chip, so the result is the same, much faster.</translation>
     </message>
     <message>
       <source>，写入后本编程器可能再也无法对这块芯片编程，仍要写入吗？</source>

@@ -213,6 +213,7 @@ TEST(ChipOperations, FailureRows)
     for (const FailureRow& row : rows) {
         SCOPED_TRACE(row.name);
         Rig rig;
+        rig.app->settings.wholeFlash = true;  // the faults count the whole flash's blocks
         rig.OpenEarlier();
         row.arrange(rig);
         EXPECT_FALSE(RunOp(rig, row.op));

@@ -135,6 +135,7 @@ TEST(ProgrammerSession, LongDemonstrationsRecordNothing)
     bool started = false;
     auto station = b.Start(Bench::Simulated(), error, started);
     ASSERT_TRUE(started);
+    station->app().settings.wholeFlash = true;  // a blank image still goes out whole
     ASSERT_TRUE(station->ops().ProgramDevice());
     EXPECT_GT(AsVirtualProgrammer(station->session().backend())->transfers, 40u);
     EXPECT_TRUE(AsVirtualProgrammer(station->session().backend())->packets.empty());

@@ -33,10 +33,12 @@ TEST(SkipBlank, UsedFlashLength)
     }
 }
 
-// A 20 KiB program on an ATMEGA2560 (256 KiB, 256-byte pages).
+// A 20 KiB program on an ATMEGA2560 (256 KiB, 256-byte pages), written
+// whole or, with skipBlank, up to its last used page.
 std::unique_ptr<Rig> Mega2560(bool skipBlank, bool erasedChip)
 {
     auto rig = std::make_unique<Rig>("ATMEGA2560");
+    rig->app->settings.wholeFlash = true;
     rig->FillFlash(20480);
     rig->app->buffer.flash[20479] = 0x5A;
     rig->app->settings.skipBlank = skipBlank;
@@ -109,6 +111,7 @@ TEST(SkipBlank, BlankImagesAndTheEeprom)
 TEST(SkipBlank, OffIsTheSameWireAsBefore)
 {
     Rig rig("ATMEGA8");
+    rig.app->settings.wholeFlash = true;
     rig.FillFlash(6000);
     ASSERT_TRUE(rig.ops->ProgramDevice());
     // Every block of both images, from offset 0 to the full sizes.

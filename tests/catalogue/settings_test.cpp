@@ -208,5 +208,26 @@ TEST(Settings, SkipBlankRoundTripKeepsTheRest)
     EXPECT_FALSE(settings.skipBlank);
 }
 
+// WholeFlash sits beside SkipBlank; each is written in place, alone.
+TEST(Settings, WholeFlashKeyBesideSkipBlank)
+{
+    TempDir dir;
+    const SettingsPaths paths = BuildPaths(dir.path().string());
+    WriteFile(paths.settingsFile, "[SETUP]\nSkipBlank=1\nAUTO=13\n");
+    Settings settings;
+    ReadSettings(paths.settingsFile, settings);
+    EXPECT_FALSE(settings.wholeFlash);  // no key: pages of 0xFF are left out
+    settings.wholeFlash = true;
+    ASSERT_TRUE(SaveWholeFlash(paths, settings));
+    EXPECT_EQ(ReadFile(paths.settingsFile), "[SETUP]\nSkipBlank=1\nAUTO=13\nWholeFlash=1\n");
+    Settings again;
+    ReadSettings(paths.settingsFile, again);
+    EXPECT_TRUE(again.wholeFlash);
+    EXPECT_TRUE(again.skipBlank);
+    again.wholeFlash = false;
+    ASSERT_TRUE(SaveWholeFlash(paths, again));
+    EXPECT_EQ(ReadFile(paths.settingsFile), "[SETUP]\nSkipBlank=1\nAUTO=13\nWholeFlash=0\n");
+}
+
 }  // namespace
 }  // namespace morsk

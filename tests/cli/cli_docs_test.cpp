@@ -176,5 +176,34 @@ TEST_F(CliDocs, EveryOptionIsParsedAndItsValueCompletedAsAValue)
     EXPECT_EQ(Complete("--device-list mine.csv --chip ''"), (Names{"ACME/WIDGET1", "auto"}));
 }
 
+// --skip-blank and --whole-flash add to setup.ini's keys for one call.
+TEST(CliWriteOptions, FlagsOverTheSettingsKeys)
+{
+    struct Case {
+        std::vector<std::string> args;
+        const char* ini;
+        bool skipBlank, wholeFlash;
+    } cases[] = {
+        {{"program"}, "", false, false},
+        {{"--whole-flash", "program"}, "", false, true},
+        {{"--skip-blank", "program"}, "", true, false},
+        {{"--skip-blank", "--whole-flash", "program"}, "", true, true},
+        {{"program"}, "WholeFlash=1\nSkipBlank=1\n", true, true},
+        {{"--whole-flash", "program"}, "WholeFlash=0\n", false, true},
+    };
+    test::TempDir dir;
+    for (const Case& c : cases) {
+        WriteFile(dir.File("setup.ini"), std::string("[SETUP]\n") + c.ini);
+        Settings settings;
+        ReadSettings(dir.File("setup.ini"), settings);
+        cli::Options options;
+        std::string out, err;
+        EXPECT_EQ(cli::ParseCommandLine(c.args, options, out, err), -1) << err;
+        cli::ApplyWriteOptions(options, settings);
+        EXPECT_EQ(settings.skipBlank, c.skipBlank) << c.args.front() << " " << c.ini;
+        EXPECT_EQ(settings.wholeFlash, c.wholeFlash) << c.args.front() << " " << c.ini;
+    }
+}
+
 }  // namespace
 }  // namespace morsk

@@ -191,6 +191,7 @@ TEST(LibusbEndToEnd, StallTimeoutAndUnplug)
         EmulatedProgrammer usb;
         Bench bench(usb);
         bench.app->link.transferTimeoutMs = 200;
+        bench.app->settings.wholeFlash = true;  // the faults hit the blocks of the whole flash
         bench.app->buffer.flash[5] = 0x42;
         const std::vector<uint8_t> flash = bench.app->buffer.flash;
         c.arrange(usb);

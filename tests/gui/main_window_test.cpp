@@ -425,6 +425,30 @@ TEST(MainWindow, OptionsAboutAndTheSkipBlankOption)
     Click(rig.window.get(), 1021);
 }
 
+TEST(MainWindow, TheWholeFlashOption)
+{
+    WindowRig rig;
+    // Off by default; OK stores only the changed key.
+    rig.hand.Then([](QWidget* dialog) {
+        auto* box = Control<QCheckBox>(dialog, 1102);
+        EXPECT_FALSE(box->isChecked());
+        EXPECT_FALSE(Control<QCheckBox>(dialog, 1101)->isChecked());
+        EXPECT_EQ(box->text().toStdString(), "写入整个 FLASH (包括全为 0xFF 的页)");
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
+        Screenshot(dialog, "options-whole-flash.png");
+        Click(dialog, 1);
+    });
+    Click(rig.window.get(), 1021);
+    EXPECT_TRUE(rig.app->settings.wholeFlash);
+    EXPECT_FALSE(rig.app->settings.skipBlank);
+    EXPECT_EQ(test::ReadFile(rig.dir.File("setup.ini")), "[SETUP]\nWholeFlash=1\n");
+    rig.hand.Then([](QWidget* dialog) {
+        EXPECT_TRUE(Control<QCheckBox>(dialog, 1102)->isChecked());  // shown as stored
+        Click(dialog, 2);
+    });
+    Click(rig.window.get(), 1021);
+}
+
 // Records the value the progress bar had each time it painted.
 class PaintRecorder : public QObject {
 public:

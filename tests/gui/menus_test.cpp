@@ -153,6 +153,7 @@ TEST(Menus, CancelStopsAWriteWithinOneBlock)
         VirtualProgrammer* sim = AsVirtualProgrammer(rig.window->session().backend());
         sim->record = true;
         rig.app->buffer.flash[0] = 0x12;  // not an empty buffer: no question
+        rig.app->settings.wholeFlash = true;  // a write of many blocks
         SetAutoSequence(rig.app->settings, "21");
         auto* bar = Control<QProgressBar>(rig.window.get(), 1023);
         auto* cancel = Control<QPushButton>(rig.window.get(), 1028);

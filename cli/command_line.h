@@ -42,6 +42,9 @@ struct Options {
     std::optional<uint64_t> serialNext;
     bool noSerial = false;
     std::optional<std::string> logFile;
+    // --line-db: the line's database, over [LINE] Database=.
+    std::optional<std::string> lineDb;
+    bool csv = false;
     // Chinese unless --lang en: scripts parse the Chinese lines.
     Language language = Language::Chinese;
     std::vector<std::vector<std::string>> commands;

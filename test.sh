@@ -11,6 +11,9 @@ build=build/asan
 tools/configure.sh "$build" -DCMAKE_BUILD_TYPE=Debug -DMORSK_SANITIZE=ON -DMORSK_BENCH=ON
 cmake --build "$build"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+# The line database tests start their own PostgreSQL (tools/pg-test-cluster.sh);
+# here they must run, not skip.
+export MORSK_REQUIRE_POSTGRES=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
 # ThreadSanitizer, a build of its own with only what the tests that run

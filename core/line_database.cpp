@@ -426,6 +426,11 @@ bool LineDatabase::Query(const std::string& sql, const std::vector<std::string>&
     std::lock_guard<std::mutex> hold(mutex_);
     if (!Connect(error))
         return false;
+    // This station's own waiting outcomes belong in what is reported.
+    if (std::string why; !ReplayJournal(why) && PQstatus(conn_) != CONNECTION_OK) {
+        error = why;
+        return false;
+    }
     const Result r = Exec(conn_, sql, params);
     if (!Ok(conn_, r, error))
         return false;

@@ -105,7 +105,15 @@ bool ProductionRun::TakeSerial()
 bool ProductionRun::Take()
 {
     AppState& app = station_.app();
-    // A run whose outcome the line could not take is not started.
+    // A run whose outcome the line could not take is not started; nor is
+    // one of a line whose database could not be opened: the local counter
+    // would hand out the line's numbers a second time.
+    if (std::string why; !options_.line.database.empty() && !options_.lineStore) {
+        LineDatabase::CheckUri(options_.line.database, why);
+        app.Say({ReportCode::LineDbUnreachable, {ReportArg::Own(why)}});
+        app.Say(ReportCode::NothingWritten);
+        return false;
+    }
     if (std::string why; options_.lineStore && !options_.lineStore->Ready(why)) {
         app.Say({ReportCode::LineDbUnreachable, {ReportArg::Own(why)}});
         app.Say(ReportCode::NothingWritten);

@@ -223,5 +223,31 @@ TEST_F(Line, TheDatabaseStoppedInTheMiddleOfARun)
     std::cout << report.out;
 }
 
+// What a line cannot take is refused before anything runs.
+TEST_F(Cli, LineOptionsThatContradictAreRefused)
+{
+    WriteFile(dir.File("fw.bin"), std::string(64, '\x3C'));
+    const std::string db = "--line-db postgresql:///line?host=" + dir.File("nowhere") + " ";
+    struct Case {
+        std::string args;
+        int status;
+        const char* says;
+    } const cases[] = {
+        {"--line-db postgresql://server/line?nosuchkey=1 --simulate --load fw.bin auto", 2, "nosuchkey"},
+        {db + "--serial-next 5 --simulate --load fw.bin program", 2, "--serial-next"},
+        {db + "--log line.csv --simulate --load fw.bin program", 2, "--log"},
+        {"line-report", 1, "line-report needs the line's database"},
+        {"--csv --simulate --load fw.bin program", 2, "--csv goes with line-report"},
+        {db + "line-report chips", 2, "line-report runs alone"},
+        {db + "line-report", 1, "连不上生产线数据库"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        const Result r = Run("--chip ATMEL/ATMEGA8 " + c.args);
+        EXPECT_EQ(r.status, c.status) << r.out << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    }
+}
+
 }  // namespace
 }  // namespace morsk::test

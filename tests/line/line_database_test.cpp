@@ -247,7 +247,7 @@ struct LineRig : test::Rig {
         run.AddStep("auto");
         return run.Finish(RunNumberedAuto(run, *app, *link));
     }
-    LineDatabase& db() { return *dynamic_cast<LineDatabase*>(options.lineStore.get()); }
+    LineDatabase& db() { return *std::dynamic_pointer_cast<LineDatabase>(options.lineStore); }
     uint32_t ChipNumber() const
     {
         const std::vector<uint8_t>& e = sim.chip->eeprom;
@@ -343,6 +343,27 @@ TEST(LineRun, AnUnreachableDatabaseWritesNothing)
     ASSERT_EQ(journal.size(), 2u);
     EXPECT_EQ(journal[0].back(), "line_db_unreachable");
     EXPECT_EQ(journal[0][2], "");  // no number was taken
+}
+
+// A [LINE] Database= that libpq cannot read: setup.ini is said to be
+// wrong, and no run falls back to the PC's own counter, which would hand
+// out the line's numbers again.
+TEST(LineRun, ALineDatabaseThatCannotBeOpenedStopsEveryRun)
+{
+    test::TempDir nowhere;
+    LineRig rig(test::ClusterUri(nowhere.path().string(), "line"));
+    test::WriteFile(rig.dir.File("setup.ini"), "[SERIAL]\nEnabled=1\nMemory=EEPROM\nAddress=0x10\nSize=4\n"
+                                               "[LINE]\nDatabase=postgresql://server/line?nosuchkey=1\n");
+    const std::string before = test::ReadFile(rig.dir.File("setup.ini"));
+    std::string why;
+    EXPECT_FALSE(ReadProductionOptions(rig.app->paths.settingsFile, rig.options, why));
+    EXPECT_NE(why.find("nosuchkey"), std::string::npos) << why;
+    EXPECT_EQ(rig.options.lineStore, nullptr);
+    SetAutoSequence(rig.app->settings, "3513");
+    EXPECT_FALSE(rig.AutoRun());
+    EXPECT_EQ(rig.sim.chip->eraseCount, 0u);
+    EXPECT_NE(std::find(rig.ui.lines.begin(), rig.ui.lines.end(), "没有写入任何数据!"), rig.ui.lines.end());
+    EXPECT_EQ(test::ReadFile(rig.dir.File("setup.ini")), before);
 }
 
 }  // namespace

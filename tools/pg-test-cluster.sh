@@ -32,6 +32,8 @@ start)
   if [ ! -f "$dir/data/PG_VERSION" ]; then
     "${as_server[@]}" "$bin/initdb" -D "$dir/data" -A trust -U morsk --no-sync -E UTF8 --locale=C > "$dir/initdb.log"
   fi
+  # A server left over from a run that was cut short makes way.
+  "$0" stop "$dir" 2> /dev/null || true
   # Durability is the test's own business: fsync off keeps it quick.
   "${as_server[@]}" "$bin/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 \
     -o "-k $dir -c listen_addresses= -c fsync=off -c max_connections=200" start > /dev/null

@@ -133,7 +133,8 @@ TEST(LineDatabase, ReturnedNumbersComeFirstUsedAndSpoiledOnesNever)
 }
 
 // Four processes' worth of stores, four threads each, reserving and
-// settling at once: no number twice, and the used ones without a gap.
+// settling at once: no number twice, and once the numbers given back are
+// taken, the used ones without a gap.
 TEST(LineDatabase, ParallelStationsNeverShareANumber)
 {
     MORSK_LINE_DATABASE(uri, "parallel");
@@ -163,14 +164,24 @@ TEST(LineDatabase, ParallelStationsNeverShareANumber)
                 }
             });
     }
+    EXPECT_EQ(One(*stores[0], "SELECT count(*) FROM morsk_run"), "400");
+    EXPECT_EQ(One(*stores[0], "SELECT count(*) FROM morsk_serial WHERE state = 'reserved'"), "0");
+    // Numbers given back in the last moments wait, free; the next chips
+    // take them before any new one.
+    const uint64_t waiting = std::stoull(One(*stores[0], "SELECT count(*) FROM morsk_serial WHERE state = 'free'"));
+    for (uint64_t i = 0; i < waiting; ++i) {
+        uint64_t n = 0;
+        std::string why;
+        ASSERT_TRUE(stores[1]->Reserve(Numbers(), n, why)) << why;
+        SettleNotes notes;
+        ASSERT_TRUE(stores[1]->Settle(Outcome(n, SerialFate::Used), notes));
+        used.push_back(n);
+    }
     std::sort(used.begin(), used.end());
     EXPECT_EQ(std::adjacent_find(used.begin(), used.end()), used.end()) << "a number was used twice";
     ASSERT_FALSE(used.empty());
-    // The few given back at the very end may stay free above the last used.
-    EXPECT_EQ(used.back() - used.front() + 1, used.size());
     EXPECT_EQ(used.front(), 1u);
-    EXPECT_EQ(One(*stores[0], "SELECT count(*) FROM morsk_run"), "400");
-    EXPECT_EQ(One(*stores[0], "SELECT count(*) FROM morsk_serial WHERE state = 'reserved'"), "0");
+    EXPECT_EQ(used.back(), used.size()) << "a gap among the used numbers";
 }
 
 // The database goes away after a chip was written: the outcome waits in

@@ -149,6 +149,7 @@ TEST_F(Line, ThreeStationsShareOnePoolWithoutGapsOrDuplicates)
               std::string::npos)
         << report.out;
     report = Run("--line-db '" + uri + "' --device-list Device.csv --lang en line-report");
+    std::cout << report.out;
     EXPECT_NE(report.out.find("pool default\n  passed: 108\n  failed: 12\n  yield: 90.0%\n"), std::string::npos)
         << report.out;
 

@@ -21,7 +21,7 @@ ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
 # fails them.
 tsan=build/tsan
 tools/configure.sh "$tsan" -DCMAKE_BUILD_TYPE=Debug -DMORSK_TSAN=ON
-cmake --build "$tsan" --target morsk-cli cli_thread_tests gui_thread_tests
+cmake --build "$tsan" --target morsk-cli cli_thread_tests gui_thread_tests line_tests line_cli_tests
 TSAN_OPTIONS="halt_on_error=1 suppressions=$PWD/tests/tsan.supp" \
   ctest --test-dir "$tsan" -L threads --output-on-failure -j"$(nproc)"
 # The Debian package: built in build/package, then taken apart and checked.

@@ -64,6 +64,9 @@ public:
     const std::string& journal() const { return journal_; }
 
 private:
+    // Journal records: these fields, then the log entry's.
+    enum JournalField { kRunKey, kPool, kNumber, kFate, kJobId, kStation, kJournalHead };
+
     bool Connect(std::string& error);
     bool Upgrade(std::string& error);
     bool Apply(const std::vector<std::string>& record, std::string& error);

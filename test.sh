@@ -11,6 +11,9 @@ build=build/asan
 tools/configure.sh "$build" -DCMAKE_BUILD_TYPE=Debug -DMORSK_SANITIZE=ON -DMORSK_BENCH=ON
 cmake --build "$build"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+# The line database tests start their own PostgreSQL (tools/pg-test-cluster.sh);
+# here they must run, not skip.
+export MORSK_REQUIRE_POSTGRES=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
 # ThreadSanitizer, a build of its own with only what the tests that run
@@ -18,7 +21,7 @@ ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
 # fails them.
 tsan=build/tsan
 tools/configure.sh "$tsan" -DCMAKE_BUILD_TYPE=Debug -DMORSK_TSAN=ON
-cmake --build "$tsan" --target morsk-cli cli_thread_tests gui_thread_tests
+cmake --build "$tsan" --target morsk-cli cli_thread_tests gui_thread_tests line_tests line_cli_tests
 TSAN_OPTIONS="halt_on_error=1 suppressions=$PWD/tests/tsan.supp" \
   ctest --test-dir "$tsan" -L threads --output-on-failure -j"$(nproc)"
 # The Debian package: built in build/package, then taken apart and checked.

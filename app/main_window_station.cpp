@@ -32,7 +32,8 @@ bool MainWindow::RunProduction(const std::string& steps, const std::function<boo
 {
     // A log that cannot take the run's line is found before a chip is
     // written, not after.
-    if (std::string why; !production_.logFile.empty() && !CheckLogWritable(production_.logFile, why)) {
+    if (std::string why; !production_.lineStore && !production_.logFile.empty() &&
+                         !CheckLogWritable(production_.logFile, why)) {
         app_.Say({ReportCode::LogFailed, {ReportArg::Own(why)}});
         return false;
     }

@@ -124,6 +124,8 @@ MORSK_REPORT(SerialBeyondChip, Failure, "序列号地址 0x%X (%d 字节) 超出
 MORSK_REPORT(SerialTooLarge, Failure, "序列号 %llu 超出了 %d 字节 %s 的范围!")
 MORSK_REPORT(SerialAlreadyUsed, Failure, "序列号 %llu 已写入过器件 (生产记录 %s)")
 MORSK_REPORT(LogFailed, Failure, "生产记录写入失败!: %s")
+MORSK_REPORT(LineDbUnreachable, Failure, "连不上生产线数据库: %s")
+MORSK_REPORT(LineJournaled, Neutral, "生产线数据库不可用, 结果暂存在本地: %s")
 
 // --- station mode and the watch ------------------------------------------
 MORSK_REPORT(ChipPassed, Success, "通过 #%d %s (%lld ms)")

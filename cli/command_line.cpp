@@ -147,6 +147,16 @@ const std::vector<CliOption>& CliOptions()
              o.jobSaveOptionGiven = true;
              return std::string();
          }},
+        {{"--line-db", "URI",
+          "take serial numbers from and record every run in the production line's PostgreSQL database "
+          "(postgresql://...), shared by every station of the line, instead of setup.ini's counter and the "
+          "CSV log (also [LINE] Database= in setup.ini)"},
+         [](Options& o, const std::string& v) { return Set(o.lineDb, v); }},
+        {{"--csv", nullptr, "line-report prints every run of the line as CSV"},
+         [](Options& o, const std::string&) {
+             o.csv = true;
+             return std::string();
+         }},
         {{"--force", nullptr,
           "write fuses (fuses-write) or restore a backup even where the change can lock the chip out "
           "(RSTDISBL, DWEN, SPIEN, an external clock, a lock byte that protects the memories)"},
@@ -326,6 +336,12 @@ int ParseCommandLine(const std::vector<std::string>& args, Options& options, std
     if (options.commands.size() > 1 &&
         std::any_of(options.commands.begin(), options.commands.end(), [](const auto& c) { return c[0] == "watch"; }))
         return Usage("watch runs alone: it programs each chip with the auto sequence");
+    const bool lineReport = std::any_of(options.commands.begin(), options.commands.end(),
+                                        [](const auto& c) { return c[0] == "line-report"; });
+    if (lineReport && options.commands.size() > 1)
+        return Usage("line-report runs alone");
+    if (options.csv && !lineReport)
+        return Usage("--csv goes with line-report");
     if (const std::string why = CheckProgrammerOptions(options.programmer); !why.empty())
         return Usage(why);
     if (options.allPorts) {

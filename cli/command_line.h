@@ -49,6 +49,9 @@ struct Options {
     std::optional<std::string> job;
     JobSaveOptions jobSave;
     bool jobSaveOptionGiven = false;
+    // --line-db: the line's database, over [LINE] Database=.
+    std::optional<std::string> lineDb;
+    bool csv = false;
     // Chinese unless --lang en: scripts parse the Chinese lines.
     Language language = Language::Chinese;
     std::vector<std::vector<std::string>> commands;

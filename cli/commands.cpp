@@ -13,6 +13,7 @@
 #include "identify.h"
 #include "job_file.h"
 #include "lockout_bits.h"
+#include "line_report.h"
 #include "program_file_saver.h"
 #include "port_lock.h"
 #include "programmer_ports.h"
@@ -361,6 +362,23 @@ bool Restore(Context& c, const Arguments& a)
 // One line per chip until a stop request; the status lines of each run go
 // to the log, not the terminal. True when no chip failed. The session
 // counts for itself: the window's 8-bit counters wrap after 255 chips.
+bool PrintLineReport(Context& c, const Arguments&)
+{
+    auto* db = dynamic_cast<LineDatabase*>(c.production.lineStore.get());
+    if (!db) {
+        std::fprintf(stderr, "morsk-cli: line-report needs the line's database: [LINE] Database= in setup.ini, "
+                             "or --line-db URI\n");
+        return false;
+    }
+    std::string text, error;
+    if (!(c.csv ? LineRunsCsv(*db, text, error) : LineReport(*db, text, error))) {
+        std::fprintf(stderr, "morsk-cli: %s\n", Report(ReportCode::LineDbUnreachable, {ReportArg::Own(error)}).Render().c_str());
+        return false;
+    }
+    std::fputs(text.c_str(), stdout);
+    return true;
+}
+
 bool Watch(Context& c, const Arguments&)
 {
     ChipWatch watch(c.station, c.production);
@@ -531,6 +549,11 @@ const std::vector<CommandSpec>& CommandSpecs()
          .help = "check a backup's signature against the chip in the socket, erase, program flash and "
                  "EEPROM, write the fuses, verify, and write the lock byte last",
          .argumentCompletion = File},
+        {.name = "line-report",
+         .run = PrintLineReport,
+         .help = "the line's database ([LINE] Database= or --line-db): per job passed, failed, yield, chips "
+                 "per hour, failures by kind, the serial numbers used and spoiled and those still reserved; "
+                 "with --csv every run of the line as CSV; runs alone"},
         {.name = "watch",
          .usesChip = true,
          .run = Watch,

@@ -43,6 +43,7 @@ struct Context {
     // The chips a watch ran, for the totals of several programmers.
     unsigned long passed = 0;
     unsigned long failed = 0;
+    bool csv = false;  // line-report: every run as CSV
 
     AppState& app() { return station.app(); }
 };

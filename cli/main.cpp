@@ -124,8 +124,10 @@ int main(int argc, char** argv)
     start.readiness = false;
     start.chip = options.chip;
     const std::string& deviceList = start.paths->deviceList;
-    const bool onlyListing = std::all_of(options.commands.begin(), options.commands.end(),
-                                         [](const auto& cmd) { return cmd[0] == "programmers"; });
+    // Listing the programmers and the line's report need no chip.
+    const bool onlyListing = std::all_of(options.commands.begin(), options.commands.end(), [](const auto& cmd) {
+        return cmd[0] == "programmers" || cmd[0] == "line-report";
+    });
     if (std::string why; !CheckSettings(start.paths->settingsFile, options.settings.has_value(), why)) {
         std::fprintf(stderr, "morsk-cli: %s\n",
                      Translate(Format("不能使用 %s: %s", start.paths->settingsFile.c_str(), why.c_str())).c_str());
@@ -180,6 +182,24 @@ int main(int argc, char** argv)
     }
     if (options.logFile)
         production.logFile = *options.logFile;
+    if (options.lineDb) {
+        production.line.database = *options.lineDb;
+        if (std::string why; !OpenLineStore(app.paths.settingsFile, production, why)) {
+            std::fprintf(stderr, "morsk-cli: --line-db: %s\n", why.c_str());
+            return kExitUsage;
+        }
+    }
+    // The line's numbers and records are the database's alone.
+    if (production.lineStore && options.serialNext) {
+        std::fprintf(stderr, "morsk-cli: --serial-next takes no number from the line's pool; not with a line "
+                             "database ([LINE] Database= or --line-db)\n");
+        return kExitUsage;
+    }
+    if (production.lineStore && options.logFile) {
+        std::fprintf(stderr, "morsk-cli: --log: with a line database ([LINE] Database= or --line-db) every run "
+                             "is recorded there\n");
+        return kExitUsage;
+    }
     // --serial-next leaves the counter alone, not the log: a number the log
     // names is on a chip already.
     if (options.serialNext && !production.logFile.empty()) {
@@ -200,7 +220,8 @@ int main(int argc, char** argv)
         const CommandSpec* spec = FindCommandSpec(cmd[0]);
         return spec && spec->usesChip;
     });
-    if (std::string why; touchesChip && !production.logFile.empty() && !CheckLogWritable(production.logFile, why)) {
+    if (std::string why; touchesChip && !production.lineStore && !production.logFile.empty() &&
+                         !CheckLogWritable(production.logFile, why)) {
         std::fprintf(stderr, "morsk-cli: %s\n", Report(ReportCode::LogFailed, {ReportArg::Own(why)}).Render().c_str());
         return kExitUsage;
     }
@@ -262,6 +283,7 @@ int main(int argc, char** argv)
         run.emplace(station, production);
     Context context{station, ui, options.force, production, run ? &*run : nullptr, options.programmer.port};
     context.jobSave = &options.jobSave;
+    context.csv = options.csv;
     gStation = &station;
     CatchStopSignals();
     if (options.chipAuto) {

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -81,6 +82,10 @@ struct AppState {
     std::optional<SerialPlace> chipSerialPlace;
     RunRecord record;
     ActiveJob job;
+    // Set by a production run: called once the chip in the socket has been
+    // identified and before anything is written to it (the run takes its
+    // number then). False stops the operation there.
+    std::function<bool()> chipIdentified;
 
     // A programmer that could not be started gets its reason on a line of
     // its own after ProgrammerInitFailed (the window; morsk-cli says it on

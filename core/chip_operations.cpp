@@ -136,6 +136,14 @@ bool ChipOperations::IdentifyChip(ProgrammingCycle& cycle)
     return false;
 }
 
+bool ChipOperations::ChipIdentified(ProgrammingCycle& cycle)
+{
+    if (!app_.chipIdentified || app_.chipIdentified())
+        return true;
+    cycle.Leave();
+    return false;
+}
+
 bool ChipOperations::EraseStep()
 {
     Line(ReportCode::EraseStarted);

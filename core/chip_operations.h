@@ -30,9 +30,11 @@ public:
     // the programmer's failure line) and the profile's chip in the socket
     // (else the line that says what is there). After a wrong chip or an
     // empty socket the cycle has been left.
-    bool Begin(ProgrammingCycle& cycle) { return Started(cycle) && IdentifyChip(cycle); }
+    bool Begin(ProgrammingCycle& cycle) { return Started(cycle) && IdentifyChip(cycle) && ChipIdentified(cycle); }
     bool Started(ProgrammingCycle& cycle);
     bool IdentifyChip(ProgrammingCycle& cycle);
+    // The run's say after identification (AppState::chipIdentified).
+    bool ChipIdentified(ProgrammingCycle& cycle);
 
     // Steps, inside a cycle.
     bool EraseStep();

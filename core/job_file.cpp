@@ -469,6 +469,11 @@ bool OpenJob(AppState& app, ProductionOptions& production, const std::string& pa
     ChipIndexes chip;
     if (!ParseJob(text, parsed, id, reason) || !CheckJobChip(parsed, app.paths.deviceList, profile, chip, reason))
         return false;
+    // A line's pool is the job's own; the line's settings stay the PC's.
+    ProductionOptions line = production;
+    line.jobId = id;
+    if (!OpenLineStore(app.paths.settingsFile, line, reason))
+        return false;
     // Everything checked: now the program takes the job, all at once.
     app.settings.manufIndex = chip.manufIndex;
     app.settings.deviceIndex = chip.deviceIndex;
@@ -497,6 +502,8 @@ bool OpenJob(AppState& app, ProductionOptions& production, const std::string& pa
     production.sharedCounter = true;
     production.logFile = parsed.logFile;
     production.counterSection = std::string(kSerialSection) + "-" + id;
+    production.jobId = id;
+    production.lineStore = line.lineStore;
     RefreshChecksum(app);
     app.job.id = id;
     app.job.name = parsed.name;

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <fstream>
@@ -35,14 +36,73 @@ bool WriteAll(int fd, const std::string& text)
 
 }  // namespace
 
+std::vector<std::string> LogFields(const LogEntry& e)
+{
+    return {e.time, e.host, e.port, e.chip, e.signature, e.file,
+            e.checksum, e.steps, e.result, e.serial, std::to_string(e.durationMs), e.code, e.job};
+}
+
+bool LogEntryFromFields(const std::vector<std::string>& f, LogEntry& e)
+{
+    // A record from before the job column has one field less.
+    if (f.size() != 12 && f.size() != 13)
+        return false;
+    char* end = nullptr;
+    const long long ms = std::strtoll(f[10].c_str(), &end, 10);
+    if (f[10].empty() || *end != '\0')
+        return false;
+    e = LogEntry{f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7], f[8], f[9], ms, f[11], f.size() > 12 ? f[12] : ""};
+    return true;
+}
+
+std::string CsvLine(const std::vector<std::string>& fields)
+{
+    std::string line;
+    for (size_t i = 0; i < fields.size(); ++i)
+        line += (i ? "," : "") + Field(fields[i]);
+    return line;
+}
+
 std::string FormatLogLine(const LogEntry& e)
 {
-    const std::string fields[] = {e.time, e.host, e.port, e.chip, e.signature, e.file,
-                                  e.checksum, e.steps, e.result, e.serial, std::to_string(e.durationMs), e.code, e.job};
-    std::string line;
-    for (const std::string& f : fields)
-        line += (line.empty() ? "" : ",") + Field(f);
-    return line;
+    return CsvLine(LogFields(e));
+}
+
+std::vector<std::vector<std::string>> ParseCsv(const std::string& text)
+{
+    std::vector<std::vector<std::string>> records;
+    std::vector<std::string> fields(1);
+    bool quoted = false;
+    bool any = false;  // the record has a character: a blank line is none
+    const auto endRecord = [&] {
+        if (any)
+            records.push_back(fields);
+        fields.assign(1, {});
+        any = false;
+    };
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (quoted) {
+            if (c == '"' && i + 1 < text.size() && text[i + 1] == '"')
+                fields.back() += text[++i];
+            else if (c == '"')
+                quoted = false;
+            else
+                fields.back() += c;
+        } else if (c == '"') {
+            quoted = any = true;
+        } else if (c == ',') {
+            fields.emplace_back();
+            any = true;
+        } else if (c == '\n') {
+            endRecord();
+        } else if (c != '\r') {
+            fields.back() += c;
+            any = true;
+        }
+    }
+    endRecord();
+    return records;
 }
 
 bool AppendLogLine(const std::string& path, const LogEntry& entry, std::string& error)
@@ -84,38 +144,11 @@ bool ReadLoggedSerials(const std::string& path, std::vector<std::string>& serial
     }
     std::stringstream ss;
     ss << in.rdbuf();
-    const std::string text = ss.str();
-    // CSV as FormatLogLine writes it: quoted fields may hold commas,
-    // quotes (doubled) and line ends.
-    std::vector<std::string> fields(1);
-    bool quoted = false;
-    const auto endRecord = [&] {
-        // A line names a number only when a chip got it, or may have (a run
-        // that failed after the number was sent).
+    // A line names a number only when a chip got it, or may have (a run
+    // that failed after the number was sent).
+    for (const std::vector<std::string>& fields : ParseCsv(ss.str()))
         if (fields.size() >= 10 && !fields[9].empty() && fields[0] != "time")  // not the header
             serials.push_back(fields[9]);
-        fields.assign(1, {});
-    };
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (quoted) {
-            if (c == '"' && i + 1 < text.size() && text[i + 1] == '"')
-                fields.back() += text[++i];
-            else if (c == '"')
-                quoted = false;
-            else
-                fields.back() += c;
-        } else if (c == '"') {
-            quoted = true;
-        } else if (c == ',') {
-            fields.emplace_back();
-        } else if (c == '\n') {
-            endRecord();
-        } else if (c != '\r') {
-            fields.back() += c;
-        }
-    }
-    endRecord();
     return true;
 }
 

@@ -33,6 +33,15 @@ inline constexpr char kLogHeader[] =
 
 // The fields quoted where CSV needs it.
 std::string FormatLogLine(const LogEntry& entry);
+// The entry's fields in the order of kLogHeader, and back (false for a
+// record with another number of fields).
+std::vector<std::string> LogFields(const LogEntry& entry);
+bool LogEntryFromFields(const std::vector<std::string>& fields, LogEntry& entry);
+// One CSV record of `fields`, without the line end.
+std::string CsvLine(const std::vector<std::string>& fields);
+// The records of CSV text as CsvLine writes them (quoted fields may hold
+// commas, doubled quotes and line ends); blank lines are no records.
+std::vector<std::vector<std::string>> ParseCsv(const std::string& text);
 // False, with the reason, when the line could not be written or synced.
 bool AppendLogLine(const std::string& path, const LogEntry& entry, std::string& error);
 

@@ -14,9 +14,24 @@ bool ReadProductionOptions(const std::string& settingsFile, ProductionOptions& o
 {
     if (!ReadSerialConfig(settingsFile, options.serial, error))
         return false;
-    options.logFile = IniFile(settingsFile).ReadString(kLogSection, "File").value_or("");
+    const IniFile ini(settingsFile);
+    options.logFile = ini.ReadString(kLogSection, "File").value_or("");
     options.counterSection = kSerialSection;  // a job's own counter no longer
-    return true;
+    options.jobId.clear();                    // nor its pool
+    options.line.database = ini.ReadString(kLineSection, "Database").value_or("");
+    options.line.pool = ini.ReadString(kLineSection, "Pool").value_or("");
+    options.line.station = ini.ReadString(kLineSection, "Station").value_or("");
+    options.line.journal = ini.ReadString(kLineSection, "Journal").value_or("");
+    return OpenLineStore(settingsFile, options, error);
+}
+
+bool OpenLineStore(const std::string& settingsFile, ProductionOptions& options, std::string& error)
+{
+    options.lineStore.reset();
+    if (options.line.database.empty())
+        return true;
+    options.lineStore = OpenLineDatabase(options.line, options.jobId, settingsFile, error);
+    return options.lineStore != nullptr;
 }
 
 bool SaveProductionOptions(const std::string& settingsFile, const ProductionOptions& options,
@@ -71,12 +86,43 @@ ProductionRun::~ProductionRun()
         Finish(false);
 }
 
+ProductionStore& ProductionRun::Store()
+{
+    if (options_.lineStore)
+        return *options_.lineStore;
+    if (!fileStore_)
+        fileStore_.emplace(station_.app().paths.settingsFile, options_.counterSection, options_.logFile, options_.serial);
+    return *fileStore_;
+}
+
 bool ProductionRun::TakeSerial()
 {
-    if (taken_ || !options_.serial.enabled)
-        return true;
-    taken_ = true;
+    if (!taken_) {
+        taken_ = true;
+        takenOk_ = Take();
+    }
+    return takenOk_;
+}
+
+bool ProductionRun::Take()
+{
     AppState& app = station_.app();
+    // A run whose outcome the line could not take is not started; nor is
+    // one of a line whose database could not be opened: the local counter
+    // would hand out the line's numbers a second time.
+    if (std::string why; !options_.line.database.empty() && !options_.lineStore) {
+        LineDatabase::CheckUri(options_.line.database, why);
+        app.Say({ReportCode::LineDbUnreachable, {ReportArg::Own(why)}});
+        app.Say(ReportCode::NothingWritten);
+        return false;
+    }
+    if (std::string why; options_.lineStore && !options_.lineStore->Ready(why)) {
+        app.Say({ReportCode::LineDbUnreachable, {ReportArg::Own(why)}});
+        app.Say(ReportCode::NothingWritten);
+        return false;
+    }
+    if (!options_.serial.enabled)
+        return true;
     const SerialConfig& config = options_.serial;
     uint64_t number = config.next;
     std::optional<Report> refusal;
@@ -86,7 +132,7 @@ bool ProductionRun::TakeSerial()
         app.Say(ReportCode::NothingWritten);
         return false;
     }
-    if (std::string error; options_.sharedCounter && !SerialCounter(app.paths.settingsFile, options_.counterSection).Reserve(config, number, error)) {
+    if (std::string error; options_.sharedCounter && !Store().Reserve(config, number, error)) {
         app.Say({ReportCode::NoSerialNumber, {ReportArg::Own(error)}});
         app.Say(ReportCode::NothingWritten);
         return false;
@@ -119,11 +165,14 @@ bool RunNumberedAuto(ProductionRun& run, AppState& app, ProgrammerLink& link)
     const bool programs = SequencePrograms(app.settings.autoSequence);
     if (programs && !ChipOperations(app, link).ImageFitsChip())
         return false;
-    if (!programs || run.TakeSerial())
+    if (!programs)
         return RunAuto(app, link);
-    ++app.failureCount;
-    app.ShowCounters();
-    return false;
+    // The number is taken once the chip in the socket has been identified:
+    // an empty socket or another chip costs none (and leaves no gap).
+    app.chipIdentified = [&run] { return run.TakeSerial(); };
+    const bool ok = RunAuto(app, link);
+    app.chipIdentified = nullptr;
+    return ok;
 }
 
 bool ProductionRun::Finish(bool ok)
@@ -142,31 +191,6 @@ bool ProductionRun::Finish(bool ok)
     app.serial = nullptr;
     app.chipSerialPlace.reset();
     const bool sent = std::exchange(app.serialSent, false);
-    std::string serialText;
-    if (number_) {
-        const std::string n = std::to_string(*number_);
-        if (ok) {
-            serialText = n;
-            app.Say({ReportCode::SerialNumber, {n}});
-            if (!options_.sharedCounter)
-                options_.serial.next = *number_ + options_.serial.step;
-        } else if (sent) {
-            // A failed run whose write carried the number: the chip may
-            // hold it, so it is used up, and the log names it.
-            serialText = n;
-            app.Say({ReportCode::SerialUsedUp, {n}});
-            if (!options_.sharedCounter)
-                options_.serial.next = *number_ + options_.serial.step;
-        } else {
-            std::string error;
-            if (options_.sharedCounter && !SerialCounter(app.paths.settingsFile, options_.counterSection).GiveBack(options_.serial, *number_, error))
-                app.Say({ReportCode::SerialNotReturned, {n, ReportArg::Own(error)}});
-            else
-                app.Say({ReportCode::SerialKept, {n}});
-        }
-    }
-    if (options_.logFile.empty())
-        return ok;
 
     LogEntry e;
     e.time = IsoTimeNow();
@@ -180,12 +204,42 @@ bool ProductionRun::Finish(bool ok)
     e.steps = steps_;
     e.result = ok ? "ok" : failure_.Render();
     e.code = ok ? "ok" : failure_.Cause().name();
-    e.serial = serialText;
     e.job = app.job.id;
     e.durationMs = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start_).count();
-    std::string error;
-    if (!AppendLogLine(options_.logFile, e, error)) {
-        failure_ = Report(ReportCode::LogFailed, {ReportArg::Own(error)});
+
+    RunOutcome outcome;
+    outcome.jobId = options_.jobId;
+    outcome.station = options_.line.station.empty() ? e.host : options_.line.station;
+    // A number may have reached the chip once a write carried it: then it
+    // is the chip's, passed or not, and is never handed out again. Only a
+    // number that provably stayed off the chip goes back.
+    outcome.fate = ok ? SerialFate::Used : sent ? SerialFate::Spoiled : SerialFate::Returned;
+    if (number_) {
+        if (outcome.fate != SerialFate::Returned)
+            e.serial = std::to_string(*number_);
+        if (options_.sharedCounter)
+            outcome.number = number_;
+        else if (outcome.fate != SerialFate::Returned)
+            options_.serial.next = *number_ + options_.serial.step;
+    }
+    outcome.entry = e;
+    SettleNotes notes;
+    const bool recorded = Store().Settle(outcome, notes);
+    if (number_) {
+        const std::string n = std::to_string(*number_);
+        if (outcome.fate == SerialFate::Used)
+            app.Say({ReportCode::SerialNumber, {n}});
+        else if (outcome.fate == SerialFate::Spoiled)
+            app.Say({ReportCode::SerialUsedUp, {n}});
+        else if (!notes.numberNotReturned.empty())
+            app.Say({ReportCode::SerialNotReturned, {n, ReportArg::Own(notes.numberNotReturned)}});
+        else
+            app.Say({ReportCode::SerialKept, {n}});
+    }
+    if (!notes.journal.empty())
+        app.Say({ReportCode::LineJournaled, {notes.journal}});
+    if (!recorded) {
+        failure_ = Report(ReportCode::LogFailed, {ReportArg::Own(notes.notRecorded)});
         app.Say(failure_);
         return false;
     }

@@ -7,7 +7,11 @@
 #include <optional>
 #include <string>
 
+#include <memory>
+
+#include "line_database.h"
 #include "production_log.h"
+#include "production_store.h"
 #include "serial_number.h"
 #include "station.h"
 
@@ -22,13 +26,24 @@ struct ProductionOptions {
     // The section of setup.ini that holds the counter: [SERIAL], or for a
     // job one of its own, so that each job counts from its own start.
     std::string counterSection = kSerialSection;
+    // [LINE]: with a database, numbers and records go there, for every
+    // station of the line, instead of the counter and logFile.
+    LineOptions line;
+    // The job the runs belong to (empty without one): it names the pool.
+    std::string jobId;
+    // The line's database (OpenLineStore); null: setup.ini and logFile.
+    std::shared_ptr<ProductionStore> lineStore;
 };
 
 inline constexpr char kLogSection[] = "LOG";
 
-// [SERIAL] and [LOG] File= of setup.ini. False, with the reason, for a
-// [SERIAL] value that cannot be used.
+// [SERIAL], [LOG] File= and [LINE] of setup.ini, with the line's store
+// opened. False, with the reason, for a value that cannot be used.
 bool ReadProductionOptions(const std::string& settingsFile, ProductionOptions& options, std::string& error);
+// Opens options.line's database (connected at the first run) for
+// options.jobId, or none without a database. False, with the reason, for a
+// URI that cannot be read.
+bool OpenLineStore(const std::string& settingsFile, ProductionOptions& options, std::string& error);
 // The serial dialog's save: the [SERIAL] keys the user sets and [LOG]
 // File, in one write of setup.ini under the counter's lock. Next (and
 // Returned, which a new start empties) only when `newNext` is given: the
@@ -47,8 +62,10 @@ public:
 
     // Before the first step that programs: takes this run's number and
     // makes what program and verify write and compare carry it. False,
-    // with a status line, when no usable number can be had; nothing has
-    // been sent to the chip then. Once per run; true without a number.
+    // with a status line, when no usable number can be had or the line's
+    // database cannot be reached; nothing has been written to the chip
+    // then. Once per run (a second call gives the first one's answer); true
+    // without a number.
     bool TakeSerial();
     void AddStep(const std::string& step) { steps_ += (steps_.empty() ? "" : " ") + step; }
 
@@ -69,8 +86,13 @@ private:
     std::string steps_;
     std::chrono::steady_clock::time_point start_;
     std::optional<uint64_t> number_;
+    bool Take();
+    ProductionStore& Store();
+
     bool taken_ = false;
+    bool takenOk_ = false;
     bool finished_ = false;
+    std::optional<FileStore> fileStore_;
     Report failure_ = ReportCode::AutoFailed;
     DataBuffer patched_;
     SerialPatch patch_;

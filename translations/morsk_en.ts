@@ -216,12 +216,24 @@
       <translation>Binary files (*.BIN)</translation>
     </message>
     <message>
+      <source>仍被预留: %s</source>
+      <translation>still reserved: %s</translation>
+    </message>
+    <message>
       <source>从 1 起的数字</source>
       <translation>a number from 1</translation>
     </message>
     <message>
       <source>以文本保存</source>
       <translation>Save as text</translation>
+    </message>
+    <message>
+      <source>任务 %s</source>
+      <translation>job %s</translation>
+    </message>
+    <message>
+      <source>作废序列号 (失败器件可能已写入): %s</source>
+      <translation>serial numbers spoiled (a failed chip may hold them): %s</translation>
     </message>
     <message>
       <source>作者：Morsk 开发组</source>
@@ -602,6 +614,14 @@ Which one is in the socket?</translation>
       <translation>FAIL #%d %s: %s (%lld ms)</translation>
     </message>
     <message>
+      <source>失败: %s</source>
+      <translation>failed: %s</translation>
+    </message>
+    <message>
+      <source>失败原因: %s</source>
+      <translation>failures: %s</translation>
+    </message>
+    <message>
       <source>失败：</source>
       <translation>Failed:</translation>
     </message>
@@ -686,6 +706,10 @@ Which one is in the socket?</translation>
       <translation>Left operator mode</translation>
     </message>
     <message>
+      <source>已用序列号: %s</source>
+      <translation>serial numbers used: %s</translation>
+    </message>
+    <message>
       <source>帮助</source>
       <translation>Help</translation>
     </message>
@@ -728,6 +752,10 @@ Which one is in the socket?</translation>
     <message>
       <source>序列号地址 0x%X (%d 字节) 超出了器件 %s 的%s (%llu 字节)!</source>
       <translation>Serial number address 0x%X (%d bytes) is outside chip %s's %s (%llu bytes)!</translation>
+    </message>
+    <message>
+      <source>序列号池 %s</source>
+      <translation>pool %s</translation>
     </message>
     <message>
       <source>序列号没有地址, 请在 选项 &gt; 序列号和生产记录 中填写!</source>
@@ -974,6 +1002,10 @@ Select this chip?</translation>
       <translation>Data</translation>
     </message>
     <message>
+      <source>数据库的表结构版本 %d 比本程序的 %d 新, 请更新程序</source>
+      <translation>the database's schema version %d is newer than this program's %d; please update the program</translation>
+    </message>
+    <message>
       <source>数据文件夹: %s</source>
       <translation>Data folder: %s</translation>
     </message>
@@ -1028,6 +1060,10 @@ Select this chip?</translation>
     <message>
       <source>文本文件(*.TXT) (*.[Tt][Xx][Tt])</source>
       <translation>Text files (*.TXT) (*.[Tt][Xx][Tt])</translation>
+    </message>
+    <message>
+      <source>无法读取的记录</source>
+      <translation>unreadable record</translation>
     </message>
     <message>
       <source>映像放不进所选的器件, 原因见主窗口的状态列表</source>
@@ -1088,6 +1124,10 @@ Select this chip?</translation>
     <message>
       <source>每个编程器放入器件就自动烧录, 直到取消</source>
       <translation>Each programmer runs the auto sequence on every chip put in, until cancelled</translation>
+    </message>
+    <message>
+      <source>每小时器件数: %s</source>
+      <translation>chips per hour: %s</translation>
     </message>
     <message>
       <source>没有 Address, 请指定序列号写在哪里</source>
@@ -1176,6 +1216,14 @@ Select this chip?</translation>
     <message>
       <source>状态</source>
       <translation>Status</translation>
+    </message>
+    <message>
+      <source>生产线数据库不可用, 结果暂存在本地: %s</source>
+      <translation>Line database unavailable, the outcome is kept locally: %s</translation>
+    </message>
+    <message>
+      <source>生产线数据库中还没有记录</source>
+      <translation>The line database holds no runs yet</translation>
     </message>
     <message>
       <source>生产记录</source>
@@ -1374,6 +1422,10 @@ Select this chip?</translation>
       <translation>The auto run writes and reads back these fuses after programming</translation>
     </message>
     <message>
+      <source>良率: %s</source>
+      <translation>yield: %s</translation>
+    </message>
+    <message>
       <source>芯片没有应答（没有芯片、芯片型号不对或接触不良）</source>
       <translation>The chip did not answer (no chip, a different chip, or a bad contact)</translation>
     </message>
@@ -1518,6 +1570,10 @@ Select this chip?</translation>
       <translation>Progress</translation>
     </message>
     <message>
+      <source>连不上生产线数据库: %s</source>
+      <translation>Cannot reach the line database: %s</translation>
+    </message>
+    <message>
       <source>连续自动烧录</source>
       <translation>Station mode</translation>
     </message>
@@ -1576,6 +1632,10 @@ Select this chip?</translation>
     <message>
       <source>通过 %d   失败 %d</source>
       <translation>Passed %d   failed %d</translation>
+    </message>
+    <message>
+      <source>通过: %s</source>
+      <translation>passed: %s</translation>
     </message>
     <message>
       <source>重新启动后生效 / Takes effect at the next start</source>

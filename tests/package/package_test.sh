@@ -18,7 +18,7 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Section)" = electronics ] || fail "section $(field Section)"
 grep -q '^Morsk developers <' <<< "$(field Maintainer)" || fail "maintainer $(field Maintainer)"
 depends="$(field Depends)"
-for d in fonts-noto-cjk libqt6svg6 qt6-translations-l10n libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libusb-1.0-0; do
+for d in fonts-noto-cjk libqt6svg6 qt6-translations-l10n libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libusb-1.0-0 libpq5; do
   tr ',' '\n' <<< "$depends" | sed 's/^ *//; s/ .*//' | grep -qxF "$d" || fail "Depends lacks $d: $depends"
 done
 for f in usr/bin/morsk usr/bin/morsk-cli usr/share/morsk/Device.csv usr/share/applications/morsk.desktop \

@@ -50,7 +50,7 @@ bool LineDatabase::ReplayJournal(std::string& error)
     bool ok = true;
     size_t settled = 0;
     for (const std::vector<std::string>& record : ParseCsv(text.str())) {
-        const bool readable = record.size() == kJournalHead + 12 &&
+        const bool readable = record.size() == kJournalHead + LogFields(LogEntry{}).size() &&
                               (record[kNumber].empty() || ParseSerialFate(record[kFate]));
         if (!readable) {
             error = journal_ + ": " + "无法读取的记录";

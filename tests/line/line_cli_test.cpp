@@ -191,14 +191,15 @@ TEST_F(Line, TheDatabaseStoppedInTheMiddleOfARun)
     {
         // At the real programmer's pace a chip takes seconds: the stop
         // comes while they are written.
-        std::jthread round([&] { RunRounds(2, 3, "--sim-realtime"); });
+        // (The whole flash keeps each chip's write long enough to be hit.)
+        std::jthread round([&] { RunRounds(2, 3, "--sim-realtime --whole-flash"); });
         std::this_thread::sleep_for(std::chrono::milliseconds(2500));
         ASSERT_TRUE(cluster.Stop());
     }
     size_t journaled = 0;
     for (int s = 1; s <= kStations; ++s)
         journaled += ParseCsv(ReadFile(dir.File(Station(s) + "/line-journal.csv"))).size();
-    EXPECT_GT(journaled, 0u) << "the stop came after the round: nothing was in flight";
+    EXPECT_GT(journaled, 0u) << "the stop came after the round: nothing was in flight" << ReadFile(dir.File(Station(1) + "/r2.out"));
     RunRounds(3, 4);  // no database: nothing is written
     for (int s = 1; s <= kStations; ++s) {
         const std::string out = ReadFile(dir.File(Station(s) + "/r3.out"));

@@ -352,7 +352,7 @@ TEST(LineRun, AnUnreachableDatabaseWritesNothing)
     EXPECT_EQ(rig.db().JournalLength(), 2u);
     const std::vector<std::vector<std::string>> journal = ParseCsv(test::ReadFile(rig.db().journal()));
     ASSERT_EQ(journal.size(), 2u);
-    EXPECT_EQ(journal[0].back(), "line_db_unreachable");
+    EXPECT_EQ(journal[0].end()[-2], "line_db_unreachable");  // the code, then the job
     EXPECT_EQ(journal[0][2], "");  // no number was taken
 }
 

@@ -262,7 +262,7 @@ std::string BashCompletion()
            "            ;;\n"
            "        --port)\n"
            "            COMPREPLY=($(compgen -W \"all\n"
-           "$(morsk-cli $(_morsk_cli_programmer_args) programmers 2> /dev/null |\n"
+           "$(morsk-cli $(_morsk_cli_programmer_args) programmers --no-probe 2> /dev/null |\n"
            "                cut -d' ' -f1)\" -- \"$cur\"))\n"
            "            return\n"
            "            ;;\n" +

@@ -152,6 +152,13 @@ const std::vector<CliOption>& CliOptions()
           "(postgresql://...), shared by every station of the line, instead of setup.ini's counter and the "
           "CSV log (also [LINE] Database= in setup.ini)"},
          [](Options& o, const std::string& v) { return Set(o.lineDb, v); }},
+        {{"--no-probe", nullptr,
+          "programmers lists the ports without sending the programmers anything (their firmware is not "
+          "named; a chip in a socket is not reset)"},
+         [](Options& o, const std::string&) {
+             o.noProbe = true;
+             return std::string();
+         }},
         {{"--csv", nullptr, "line-report prints every run of the line as CSV"},
          [](Options& o, const std::string&) {
              o.csv = true;

@@ -52,6 +52,7 @@ struct Options {
     // --line-db: the line's database, over [LINE] Database=.
     std::optional<std::string> lineDb;
     bool csv = false;
+    bool noProbe = false;  // programmers: nothing is sent to them
     // Chinese unless --lang en: scripts parse the Chinese lines.
     Language language = Language::Chinese;
     std::vector<std::vector<std::string>> commands;

@@ -105,7 +105,7 @@ bool ListAttached(Context& c)
                      "programmer without root\")";
         else if (!p.canOpen)
             access = "cannot open: " + UsbErrorText(p.openError);
-        if (p.canOpen) {
+        if (p.canOpen && !c.noProbe) {
             // Asking the firmware disturbs a run of another process: only
             // a programmer nobody holds is asked.
             PortLock lock;

@@ -44,6 +44,7 @@ struct Context {
     unsigned long passed = 0;
     unsigned long failed = 0;
     bool csv = false;  // line-report: every run as CSV
+    bool noProbe = false;  // programmers: the ports only, nothing sent
 
     AppState& app() { return station.app(); }
 };

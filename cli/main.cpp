@@ -284,6 +284,7 @@ int main(int argc, char** argv)
     Context context{station, ui, options.force, production, run ? &*run : nullptr, options.programmer.port};
     context.jobSave = &options.jobSave;
     context.csv = options.csv;
+    context.noProbe = options.noProbe;
     gStation = &station;
     CatchStopSignals();
     if (options.chipAuto) {

@@ -92,6 +92,9 @@ TEST_F(Cli, ListsTheAttachedProgrammers)
                      "1-3 bus 001 address 006 ok, Morsk ISP (Morsk), own firmware\n");
     r = Run("--simulate --sim-firmware usbasp programmers");
     EXPECT_EQ(r.out, "1-1 bus 001 address 004 ok, USBasp (www.fischl.de), USBasp firmware, AVR only\n");
+    // The shell's completion lists the ports without touching a programmer.
+    r = Run("--simulate --sim-programmers 2 --sim-firmware usbasp programmers --no-probe");
+    EXPECT_EQ(r.out, "1-1 bus 001 address 004 ok\n1-2 bus 001 address 005 ok\n");
     EXPECT_EQ(Run("--port 1-2- erase").status, 2);
 }
 

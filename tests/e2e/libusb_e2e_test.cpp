@@ -59,6 +59,27 @@ struct Bench {
     ChipOperations* ops = nullptr;
 };
 
+// Erase, program, verify and read straight on the virtual programmer: the
+// same bytes on the wire, the same lines and the same chip as the real path.
+void SameOnTheVirtualProgrammer(EmulatedProgrammer& usb, const Bench& bench, test::Rig& rig)
+{
+    rig.sim.packets.clear();
+    ASSERT_TRUE(rig.ops->EraseDevice());
+    ASSERT_TRUE(rig.ops->ProgramDevice());
+    ASSERT_TRUE(rig.ops->VerifyDevice());
+    ASSERT_TRUE(rig.ops->ReadDevice());
+
+    std::lock_guard<std::mutex> lock(usb.mutex());
+    const auto& wire = usb.sim().packets;
+    ASSERT_EQ(wire.size(), rig.sim.packets.size());
+    for (size_t i = 0; i < wire.size(); ++i) {
+        EXPECT_EQ(test::Wire(wire[i]), test::Wire(rig.sim.packets[i])) << i;
+        EXPECT_EQ(wire[i].data, rig.sim.packets[i].data) << i;
+    }
+    EXPECT_EQ(bench.ui.lines, rig.ui.lines);
+    EXPECT_EQ(usb.sim().chip->flash, rig.sim.chip->flash);
+}
+
 TEST(LibusbEndToEnd, OpenRules)
 {
     {
@@ -107,21 +128,7 @@ TEST(LibusbEndToEnd, TheWireIsTheVirtualProgrammersWire)
     rig.app->buffer.flash = bench.app->buffer.flash;
     rig.app->buffer.eeprom = bench.app->buffer.eeprom;
     rig.OpenEarlier();  // the real path opens before its first command too
-    rig.sim.packets.clear();
-    ASSERT_TRUE(rig.ops->EraseDevice());
-    ASSERT_TRUE(rig.ops->ProgramDevice());
-    ASSERT_TRUE(rig.ops->VerifyDevice());
-    ASSERT_TRUE(rig.ops->ReadDevice());
-
-    std::lock_guard<std::mutex> lock(usb.mutex());
-    const auto& wire = usb.sim().packets;
-    ASSERT_EQ(wire.size(), rig.sim.packets.size());
-    for (size_t i = 0; i < wire.size(); ++i) {
-        EXPECT_EQ(test::Wire(wire[i]), test::Wire(rig.sim.packets[i])) << i;
-        EXPECT_EQ(wire[i].data, rig.sim.packets[i].data) << i;
-    }
-    EXPECT_EQ(bench.ui.lines, rig.ui.lines);
-    EXPECT_EQ(usb.sim().chip->flash, rig.sim.chip->flash);
+    SameOnTheVirtualProgrammer(usb, bench, rig);
 }
 
 // A programmer with the stock USBasp firmware on the real path: told apart,
@@ -149,21 +156,8 @@ TEST(LibusbEndToEnd, TheStockUsbaspFirmware)
     rig.sim.firmware = Firmware::Usbasp;
     rig.app->buffer.flash = bench.app->buffer.flash;
     rig.OpenEarlier();
-    rig.sim.packets.clear();
-    ASSERT_TRUE(rig.ops->EraseDevice());
-    ASSERT_TRUE(rig.ops->ProgramDevice());
-    ASSERT_TRUE(rig.ops->VerifyDevice());
-    ASSERT_TRUE(rig.ops->ReadDevice());
-
+    SameOnTheVirtualProgrammer(usb, bench, rig);
     std::lock_guard<std::mutex> lock(usb.mutex());
-    const auto& wire = usb.sim().packets;
-    ASSERT_EQ(wire.size(), rig.sim.packets.size());
-    for (size_t i = 0; i < wire.size(); ++i) {
-        EXPECT_EQ(test::Wire(wire[i]), test::Wire(rig.sim.packets[i])) << i;
-        EXPECT_EQ(wire[i].data, rig.sim.packets[i].data) << i;
-    }
-    EXPECT_EQ(bench.ui.lines, rig.ui.lines);
-    EXPECT_EQ(usb.sim().chip->flash, rig.sim.chip->flash);
     EXPECT_TRUE(std::equal(bench.app->buffer.flash.begin(), bench.app->buffer.flash.begin() + 140000,
                            usb.sim().chip->flash.begin()));
 }

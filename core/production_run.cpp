@@ -114,11 +114,13 @@ bool ProductionRun::Take()
         LineDatabase::CheckUri(options_.line.database, why);
         app.Say({ReportCode::LineDbUnreachable, {ReportArg::Own(why)}});
         app.Say(ReportCode::NothingWritten);
+        lineRefused_ = true;
         return false;
     }
     if (std::string why; options_.lineStore && !options_.lineStore->Ready(why)) {
         app.Say({ReportCode::LineDbUnreachable, {ReportArg::Own(why)}});
         app.Say(ReportCode::NothingWritten);
+        lineRefused_ = true;
         return false;
     }
     if (!options_.serial.enabled)
@@ -191,6 +193,11 @@ bool ProductionRun::Finish(bool ok)
     app.serial = nullptr;
     app.chipSerialPlace.reset();
     const bool sent = std::exchange(app.serialSent, false);
+    // No chip was touched and no number taken: there is no chip's outcome
+    // to record, and a record kept for later would count a failed chip
+    // that never was (in a database this call perhaps never named).
+    if (lineRefused_)
+        return false;
 
     LogEntry e;
     e.time = IsoTimeNow();

@@ -92,6 +92,8 @@ private:
     bool taken_ = false;
     bool takenOk_ = false;
     bool finished_ = false;
+    // The line's database refused the run before anything reached a chip.
+    bool lineRefused_ = false;
     std::optional<FileStore> fileStore_;
     Report failure_ = ReportCode::AutoFailed;
     DataBuffer patched_;

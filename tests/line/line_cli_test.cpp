@@ -200,10 +200,13 @@ TEST_F(Line, TheDatabaseStoppedInTheMiddleOfARun)
     for (int s = 1; s <= kStations; ++s)
         journaled += ParseCsv(ReadFile(dir.File(Station(s) + "/line-journal.csv"))).size();
     EXPECT_GT(journaled, 0u) << "the stop came after the round: nothing was in flight" << ReadFile(dir.File(Station(1) + "/r2.out"));
-    RunRounds(3, 4);  // no database: nothing is written
+    RunRounds(3, 4);  // no database: nothing is written, nor recorded
+    size_t refused = 0;
     for (int s = 1; s <= kStations; ++s) {
         const std::string out = ReadFile(dir.File(Station(s) + "/r3.out"));
         EXPECT_NE(out.find("连不上生产线数据库"), std::string::npos) << out;
+        for (size_t at = out.find("连不上生产线数据库"); at != std::string::npos; at = out.find("连不上生产线数据库", at + 1))
+            ++refused;
     }
     ASSERT_TRUE(cluster.Start());
     RunRounds(4, 6);
@@ -215,7 +218,9 @@ TEST_F(Line, TheDatabaseStoppedInTheMiddleOfARun)
     EXPECT_EQ(std::adjacent_find(chips.numbers.begin(), chips.numbers.end()), chips.numbers.end());
     test::TempDir journal;
     LineDatabase db(uri, "default", "test", journal.File("j"));
-    EXPECT_EQ(One(db, "SELECT count(*) FROM morsk_run"), std::to_string(6 * kStations * kPorts));
+    // Every run that reached a chip, and none the line refused.
+    EXPECT_EQ(One(db, "SELECT count(*) FROM morsk_run"), std::to_string(6 * kStations * kPorts - refused));
+    EXPECT_EQ(One(db, "SELECT count(*) FROM morsk_run WHERE code = 'line_db_unreachable'"), "0");
     EXPECT_EQ(One(db, "SELECT count(*) FROM morsk_serial WHERE state NOT IN ('used', 'spoiled')"), "0");
     // The passing chips: every number from 1, none twice, none left out.
     EXPECT_EQ(One(db, "SELECT count(*) FROM morsk_serial WHERE state = 'spoiled'"), "0");

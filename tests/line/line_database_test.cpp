@@ -323,7 +323,8 @@ TEST(LineRun, OnlyANumberThatNeverReachedAChipComesBack)
 }
 
 // A database that cannot be reached when the run starts: nothing goes to
-// the chip, the line says why, and the run's record waits in the journal.
+// the chip, the line says why, and nothing is kept for the line (no chip
+// failed).
 TEST(LineRun, AnUnreachableDatabaseWritesNothing)
 {
     test::TempDir nowhere;
@@ -346,14 +347,10 @@ TEST(LineRun, AnUnreachableDatabaseWritesNothing)
             return l.rfind("连不上生产线数据库: ", 0) == 0;
         });
         EXPECT_NE(said, rig.ui.lines.end());
-        EXPECT_EQ(rig.ui.lines.back().rfind("生产线数据库不可用, 结果暂存在本地: ", 0), 0u) << rig.ui.lines.back();
+        EXPECT_EQ(rig.ui.lines.back(), "没有写入任何数据!") << rig.ui.lines.back();
         rig.ui.lines.clear();
     }
-    EXPECT_EQ(rig.db().JournalLength(), 2u);
-    const std::vector<std::vector<std::string>> journal = ParseCsv(test::ReadFile(rig.db().journal()));
-    ASSERT_EQ(journal.size(), 2u);
-    EXPECT_EQ(journal[0].end()[-2], "line_db_unreachable");  // the code, then the job
-    EXPECT_EQ(journal[0][2], "");  // no number was taken
+    EXPECT_EQ(rig.db().JournalLength(), 0u);
 }
 
 // A [LINE] Database= that libpq cannot read: setup.ini is said to be

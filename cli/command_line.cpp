@@ -329,6 +329,11 @@ int ParseCommandLine(const std::vector<std::string>& args, Options& options, std
             return Usage("--job: the job's images cannot be changed; --load is refused");
         if (options.chip || options.chipAuto)
             return Usage("--job: the job's chip cannot be changed; --chip is refused");
+        // Its serial numbers and its log are the job's too.
+        if (options.noSerial || options.serialNext)
+            return Usage("--job: the job's serial numbers cannot be changed; --no-serial and --serial-next are refused");
+        if (options.logFile)
+            return Usage("--job: the job's log cannot be changed; --log is refused");
         if (refused != options.commands.end())
             return Usage("--job: " + (*refused)[0] + " would change the job's data and is refused");
     }

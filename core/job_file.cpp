@@ -11,6 +11,7 @@
 #include <map>
 #include <utility>
 
+#include "auto_sequence.h"
 #include "byte_util.h"
 #include "chip_families.h"
 #include "fuse_transfer.h"
@@ -439,6 +440,12 @@ bool JobFromState(const AppState& app, const ProductionOptions& production, JobF
     }
     if (const std::string beyond = ImageBeyondChipReason(app); !beyond.empty()) {
         reason = beyond;
+        return false;
+    }
+    // The operator can only start the auto run: a job whose run does
+    // nothing to the chip would fail every chip.
+    if (!SequenceRunsOnChip(app.settings.autoSequence)) {
+        reason = "自动烧录没有对器件操作的步骤, 请先用\"编辑自动烧录\"添加步骤";
         return false;
     }
     JobFile j;

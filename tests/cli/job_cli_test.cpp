@@ -90,12 +90,19 @@ TEST_F(JobCli, AJobCallRefusesWhatWouldChangeTheJob)
 {
     SaveJob();
     for (const char* args : {"--load fw.bin auto", "--chip ATMEL/ATMEGA16 auto", "--chip auto auto",
+                             "--no-serial auto", "--serial-next 1 auto", "--log other.csv auto",
                              "fuses-write E1 D9 FF", "restore backup.hex", "verify job-save copy.mjob"}) {
         const Result r = Run(std::string("--simulate --job board.mjob ") + args);
         EXPECT_EQ(r.status, 2) << args;
         EXPECT_NE(r.err.find("morsk-cli: --job: "), std::string::npos) << args << ": " << r.err;
         EXPECT_EQ(r.out, "") << args;
     }
+    // A job whose auto run would do nothing to a chip is not saved.
+    WriteFile(dir.File("setup.ini"), "[SETUP]\nAUTO=\n");
+    const Result empty = Run("--chip ATMEL/ATMEGA8 --load fw.bin job-save idle.mjob");
+    EXPECT_EQ(empty.status, 1);
+    EXPECT_NE(empty.err.find("自动烧录没有对器件操作的步骤"), std::string::npos) << empty.out << empty.err;
+    EXPECT_FALSE(std::filesystem::exists(dir.File("idle.mjob")));
     // Options of job-save alone, and operator mode without a way out.
     for (const char* args : {"--job-name x verify", "--chip ATMEL/ATMEGA8 --load fw.bin --operator job-save x.mjob"}) {
         const Result r = Run(std::string("--simulate ") + args);

@@ -16,6 +16,7 @@ MORSK_REPORT(ProgrammerUsbasp, Neutral, "编程器: %s (%s), USBasp 固件, 只�
 MORSK_REPORT(UsbaspRefusesFamily, Failure, "USBasp 固件不支持 %s 器件: 它们需要编程器自己的固件!")
 MORSK_REPORT(IspClock, Neutral, "ISP 时钟: %s")
 MORSK_REPORT(IspClockNoneAnswered, Neutral, "器件在所有 ISP 时钟下都没有应答: 请检查接线和电源, 器件是否用外部时钟, 以及编程器的低速时钟跳线!")
+MORSK_REPORT(IspClockChosenNoAnswer, Neutral, "器件在选定的 ISP 时钟 %s 下没有应答: 请检查接线和电源, 或把 ISP 时钟设为自动!")
 MORSK_REPORT(ChipId, Neutral, "器件ID:%2.2X %2.2X %2.2X")
 MORSK_REPORT(WrongChip, Failure, "读取错误器件ID:%2.2X %2.2X %2.2X")
 MORSK_REPORT(SocketHolds, Neutral, "插座中的器件是: %s")

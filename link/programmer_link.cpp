@@ -212,7 +212,12 @@ int ProgrammerLink::EnterUsbasp(bool detected)
     if (state_.cycleClockHz == 0) {
         // The programmer is there, the chip is not: the operation says
         // "no chip" when its signature reads nothing, and this says why.
-        state_.pendingLines.push_back(ReportCode::IspClockNoneAnswered);
+        // A chosen clock was the only one tried.
+        if (manual)
+            state_.pendingLines.push_back({ReportCode::IspClockChosenNoAnswer,
+                                           {IspClockText(UsbaspSckHz(clocks.front()))}});
+        else
+            state_.pendingLines.push_back(ReportCode::IspClockNoneAnswered);
         return 1;
     }
     if (state_.programmer.clockHz != state_.cycleClockHz) {

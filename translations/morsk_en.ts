@@ -844,6 +844,10 @@ Restore it anyway?</translation>
       <translation>The chip answered at no ISP clock: check the wiring and power, whether the chip runs from an external clock, and the programmer's slow-clock jumper!</translation>
     </message>
     <message>
+      <source>器件在选定的 ISP 时钟 %s 下没有应答: 请检查接线和电源, 或把 ISP 时钟设为自动!</source>
+      <translation>The chip did not answer at the chosen ISP clock of %s: check the wiring and power, or set the ISP clock to automatic!</translation>
+    </message>
+    <message>
       <source>ISP 时钟 (USBasp 固件):</source>
       <translation>ISP clock (USBasp firmware):</translation>
     </message>
@@ -1172,6 +1176,10 @@ Select this chip?</translation>
     <message>
       <source>没有选择可编程的器件</source>
       <translation>no chip that can be programmed is selected</translation>
+    </message>
+    <message>
+      <source>自动烧录没有对器件操作的步骤, 请先用"编辑自动烧录"添加步骤</source>
+      <translation>the auto sequence has no step that works on the chip; add steps with "Edit auto" first</translation>
     </message>
     <message>
       <source>注意: 缓冲区中的数据超出了所选器件的容量!</source>

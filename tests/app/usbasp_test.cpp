@@ -336,7 +336,10 @@ TEST(IspClock, NoAnswerAtAnyClockGivesTheChecklist)
         StockRig rig("ATMEGA8", 8000);
         rig.app->link.ispClockHz = 93750;
         EXPECT_FALSE(rig.ops->EraseDevice());
-        EXPECT_EQ(rig.ui.lines, (Lines{kUsbaspLine, checklist, "找不到器件!"}));
+        // Only the chosen clock was tried, and the line says so.
+        EXPECT_EQ(rig.ui.lines,
+                  (Lines{kUsbaspLine, "器件在选定的 ISP 时钟 93.75 kHz 下没有应答: 请检查接线和电源, 或把 ISP 时钟设为自动!",
+                         "找不到器件!"}));
         EXPECT_EQ(rig.Clocks(), (std::vector<unsigned>{8}));
         // 100 kHz is the firmware's 93.75 kHz; 8 kHz answers.
         rig.app->link.ispClockHz = 8500;

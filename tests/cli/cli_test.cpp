@@ -143,9 +143,8 @@ TEST_F(Cli, TheStockUsbaspFirmware)
     // A clock by hand that is too fast for it: what to check.
     r = Run(slow + "--isp-clock 93750 erase");
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, usbasp +
-                         "器件在所有 ISP 时钟下都没有应答: 请检查接线和电源, 器件是否用外部时钟, 以及编程器的低速时钟跳线!\n"
-                         "找不到器件!\n");
+    EXPECT_EQ(r.out, usbasp + "器件在选定的 ISP 时钟 93.75 kHz 下没有应答: 请检查接线和电源, 或把 ISP 时钟设为自动!\n"
+                              "找不到器件!\n");
 
     r = Run("--chip ATMEL/AT89S52 --simulate --sim-firmware usbasp erase");
     EXPECT_EQ(r.status, 1);

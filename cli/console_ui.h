@@ -33,7 +33,9 @@ public:
 
     void AddReport(const Report& report) override
     {
-        if (quiet)
+        // Quiet still says where a run's record waits when the line's
+        // database went away: the chip's line alone would hide it.
+        if (quiet && report.code() != ReportCode::LineJournaled)
             return;
         EndBar();
         Line(report.Render());

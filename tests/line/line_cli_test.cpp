@@ -196,9 +196,16 @@ TEST_F(Line, TheDatabaseStoppedInTheMiddleOfARun)
         std::this_thread::sleep_for(std::chrono::milliseconds(2500));
         ASSERT_TRUE(cluster.Stop());
     }
-    size_t journaled = 0;
-    for (int s = 1; s <= kStations; ++s)
+    size_t journaled = 0, said = 0;
+    for (int s = 1; s <= kStations; ++s) {
         journaled += ParseCsv(ReadFile(dir.File(Station(s) + "/line-journal.csv"))).size();
+        // Each record kept locally is said on its programmer's line.
+        const std::string out = ReadFile(dir.File(Station(s) + "/r2.out"));
+        for (size_t at = out.find("生产线数据库不可用, 结果暂存在本地"); at != std::string::npos;
+             at = out.find("生产线数据库不可用, 结果暂存在本地", at + 1))
+            ++said;
+    }
+    EXPECT_EQ(said, journaled);
     EXPECT_GT(journaled, 0u) << "the stop came after the round: nothing was in flight" << ReadFile(dir.File(Station(1) + "/r2.out"));
     RunRounds(3, 4);  // no database: nothing is written, nor recorded
     size_t refused = 0;

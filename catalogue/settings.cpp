@@ -138,10 +138,6 @@ bool SaveWholeFlash(const SettingsPaths& paths, const Settings& settings)
     return IniFile(paths.settingsFile).WriteString(kSection, "WholeFlash", settings.wholeFlash ? "1" : "0");
 }
 
-}  // namespace morsk
-
-namespace morsk {
-
 namespace {
 const char kIspClockSection[] = "ISPCLOCK";
 const char kFoundClockSection[] = "ISPCLOCK_FOUND";

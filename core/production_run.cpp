@@ -110,14 +110,11 @@ bool ProductionRun::Take()
     // A run whose outcome the line could not take is not started; nor is
     // one of a line whose database could not be opened: the local counter
     // would hand out the line's numbers a second time.
-    if (std::string why; !options_.line.database.empty() && !options_.lineStore) {
-        LineDatabase::CheckUri(options_.line.database, why);
-        app.Say({ReportCode::LineDbUnreachable, {ReportArg::Own(why)}});
-        app.Say(ReportCode::NothingWritten);
-        lineRefused_ = true;
-        return false;
-    }
-    if (std::string why; options_.lineStore && !options_.lineStore->Ready(why)) {
+    std::string why;
+    const bool unopened = !options_.line.database.empty() && !options_.lineStore;
+    if (unopened)
+        LineDatabase::CheckUri(options_.line.database, why);  // the reason
+    if (unopened || (options_.lineStore && !options_.lineStore->Ready(why))) {
         app.Say({ReportCode::LineDbUnreachable, {ReportArg::Own(why)}});
         app.Say(ReportCode::NothingWritten);
         lineRefused_ = true;
